@@ -1,0 +1,66 @@
+// Numbered runtime errors: raised by failing runtime operations, held until
+// the end of the running statement, reported in a Yes/No box.
+//
+// Thread safety: error_pending and error_line belong to the program thread.
+// Critical errors may be raised from any thread and end the process there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct runtime_error_state {
+    int32_t error_pending = 0; // number raised and not yet reported, 0 if none
+    int32_t error_line = 0;    // line of the statement that raised it (shown unsigned)
+};
+
+extern runtime_error_state error_state;
+
+inline bool error_is_pending() { return error_state.error_pending != 0; }
+
+// Raises error n. A critical number shows its box and ends the process at once
+// (never returns). Otherwise the first error of a statement wins: while one is
+// pending, n is dropped. 0 or a negative number becomes 5. Sets event_pending.
+// Returns the number now pending.
+int32_t raise_error(int32_t n);
+
+// True for the numbers that end the process at once (11, 256, 257, 259-263,
+// 270, 271, 502-518).
+bool error_is_critical(int32_t n);
+
+// The message of a numbered error, or "Unprintable error".
+const char* error_message(int32_t n);
+
+// Shows the report of the pending error ("Line:" ... "Continue?") with Yes
+// and No. Returns when the user goes on (error cleared); on No sets
+// end_requested and parks the program thread. 300-313 are reported as
+// critical: OK only, then the process ends.
+void report_error();
+
+// Message boxes. The front end (window, terminal, batch) installs the handler
+// that really shows the box; without one the text goes to standard error and
+// the box counts as failed (0).
+enum message_box_style : int32_t {
+    box_ok = 0x0,
+    box_yes_no = 0x4,
+    box_system_modal = 0x1000,
+};
+enum message_box_button : int32_t {
+    button_failed = 0,
+    button_ok = 1,
+    button_yes = 6,
+    button_no = 7,
+};
+using message_box_handler = int32_t (*)(const std::string& text, const std::string& caption, int32_t style);
+
+void message_box_set_handler(message_box_handler handler);
+int32_t show_message_box(const std::string& text, const std::string& caption, int32_t style);
+void show_alert(const std::string& text);
+void show_alert_number(int32_t n);
+
+// Installs the arithmetic-fault handler: an integer division by zero becomes
+// the critical error 11.
+void install_arithmetic_fault_handler();
+
+// Exit code used when a critical error ends the process (0 by default; the
+// batch front end sets its own).
+extern int32_t critical_exit_code;

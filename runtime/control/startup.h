@@ -1,0 +1,37 @@
+// Start-up and end of the process: the program folder, the command-line text,
+// the program, event timer and service threads, and the exit sequence.
+//
+// A front end (window, terminal, batch) calls startup_prepare, then
+// startup_start_threads, and then runs its own loop on the first thread; it
+// never returns from there. Only the service thread ends the process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The command-line text: the arguments after the program name joined by one
+// space (the chained start shortens it).
+extern std::string command_line_text;
+
+// The folder of the running executable (from /proc/self/exe), cut at its last
+// slash.
+std::string program_folder();
+
+struct startup_options {
+    bool change_to_program_folder = true; // the window program works in its own folder
+};
+
+// Step 1-3 and 5: runtime state, current directory, command-line text, text
+// screen. args are the arguments after the program name.
+void startup_prepare(int argc, char** argv, const startup_options& options);
+
+// What the service thread does for the front end on its passes.
+struct service_hooks {
+    void (*frame_pass)() = nullptr;          // phase 1: build a frame (when autodisplay != 0)
+    uint32_t (*lock_states)() = nullptr;     // phase 0: real lock toggles for key_sync_locks
+    void (*before_exit)() = nullptr;         // just before the process ends (restore a terminal, say)
+};
+
+// Starts the program thread (running program), the event timer thread and
+// the service thread.
+void startup_start_threads(void (*program)(), const service_hooks& hooks);

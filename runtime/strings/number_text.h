@@ -1,0 +1,29 @@
+// Number text of integers, text to number, and the rounding of floating-point
+// values to integers.
+//
+// Number text: decimal digits, "-" before a negative value, one space before
+// any other. Results are temporaries. Nothing here looks at a pending error.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/strings/byte_string.h"
+
+byte_string* number_text_int64(int64_t value);
+byte_string* number_text_int32(int32_t value);
+byte_string* number_text_int16(int16_t value);
+byte_string* number_text_int8(int8_t value);
+byte_string* number_text_uint64(uint64_t value);
+byte_string* number_text_uint32(uint32_t value);
+byte_string* number_text_uint16(uint16_t value);
+byte_string* number_text_uint8(uint8_t value);
+
+// Reads the leading number of a text (blanks skipped, &H/&O prefixes,
+// exponent letters E/e/D/d), correctly rounded to extended precision
+// (long double, the 80-bit format on x86-64). Too many hexadecimal or octal
+// digits raise error 6 and give 0.
+long double text_to_number(byte_string* text);
+
+// Nearest integer, ties to even; outside the signed 64-bit range, infinity and
+// NaN give INT64_MIN. Never raises an error.
+int64_t round_to_integer(long double value);

@@ -29,8 +29,13 @@ void startup_prepare(int argc, char** argv, const startup_options& options);
 struct service_hooks {
     void (*frame_pass)() = nullptr;          // phase 1: build a frame (when autodisplay != 0)
     uint32_t (*lock_states)() = nullptr;     // phase 0: real lock toggles for key_sync_locks
-    void (*before_exit)() = nullptr;         // just before the process ends (restore a terminal, say)
+    void (*before_exit)() = nullptr;         // after the channels are closed, just before the process
+                                             // ends with run_state.exit_code (may change it)
 };
+
+// When false (batch runs), end_program closes all channels and ends the
+// program without showing the prompt or waiting for a key.
+extern bool end_program_prompt;
 
 // Starts the program thread (running program), the event timer thread and
 // the service thread.

@@ -1,0 +1,42 @@
+// The program's last statement: the "Press any key to continue" prompt.
+#include "runtime/console/keyboard.h"
+#include "runtime/console/text_screen.h"
+#include "runtime/control/run_state.h"
+#include "runtime/control/startup.h"
+#include "runtime/control/statement.h"
+#include "runtime/files/channels.h"
+
+namespace {
+
+bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relaxed) != 0; }
+
+} // namespace
+
+void end_program() {
+    const int32_t mark = string_temporaries_height();
+    channel_close_all();
+    if (end_program_prompt) {
+        screen_set_view(25, 25);
+        screen_print(string_from_text(""), 1);
+        screen_print(string_from_text("Press any key to continue"), 0);
+        release_statement_temporaries(mark);
+
+        // Keys typed before the prompt was shown do not end the wait.
+        for (;;) {
+            const bool got = key_read()->length > 0;
+            release_statement_temporaries(mark);
+            if (!got) break;
+            run_sleep_ms(0);
+        }
+        run_state.autodisplay.store(1, std::memory_order_relaxed);
+        for (;;) {
+            run_sleep_ms(100);
+            if (stop_ordered()) park_program_thread();
+            const bool got = key_read()->length > 0;
+            release_statement_temporaries(mark);
+            if (got) break;
+        }
+    }
+    run_state.end_requested.store(1, std::memory_order_relaxed);
+    park_program_thread();
+}

@@ -1,0 +1,101 @@
+// Start-up, the event timer and service threads, and the exit sequence.
+#include "runtime/control/startup.h"
+
+#include <unistd.h>
+
+#include <thread>
+
+#include "runtime/console/keyboard.h"
+#include "runtime/console/text_screen.h"
+#include "runtime/control/process_end.h"
+#include "runtime/control/run_state.h"
+#include "runtime/files/channels.h"
+
+std::string command_line_text;
+bool end_program_prompt = true;
+
+namespace {
+
+service_hooks hooks;
+
+// The exit sequence: order the program thread to stop, wait until it has
+// parked and the event timer thread has finished, close all channels and end
+// the process with the exit code.
+[[noreturn]] void exit_sequence() {
+    // Relaxed: the program and timer threads poll these within milliseconds.
+    run_state.stop_program.store(1, std::memory_order_relaxed);
+    run_state.event_pending.store(1, std::memory_order_relaxed);
+    // Acquire pairs with the release in park_program_thread and in the timer
+    // thread: everything they did is visible before the channels are closed.
+    while (run_state.parked_threads.load(std::memory_order_acquire) != (parked_program_bit | parked_timer_bit))
+        run_sleep_ms(16);
+    channel_close_all();
+    if (hooks.before_exit != nullptr) hooks.before_exit();
+    process_end(run_state.exit_code.load(std::memory_order_relaxed));
+}
+
+void service_loop() {
+    int phase = 0;
+    for (;;) {
+        // Relaxed loads: these flags are polled; a few milliseconds late is fine.
+        if (run_state.close_requested.load(std::memory_order_relaxed) != 0) exit_sequence();
+        run_sleep_ms(15);
+        run_sleep_ms(1);
+        if (run_state.end_requested.load(std::memory_order_relaxed) != 0) exit_sequence();
+        phase ^= 1;
+        if (phase == 1) {
+            if (hooks.frame_pass != nullptr) hooks.frame_pass();
+        } else if (hooks.lock_states != nullptr) {
+            key_sync_locks(hooks.lock_states());
+        }
+    }
+}
+
+void event_timer_loop() {
+    // No timed events are ever armed by the converter: the loop only watches
+    // for the order to stop.
+    while (run_state.stop_program.load(std::memory_order_relaxed) == 0) run_sleep_ms(1);
+    // Release: pairs with the exit sequence's acquire load.
+    run_state.parked_threads.fetch_or(parked_timer_bit, std::memory_order_release);
+}
+
+void program_thread_main(void (*program)()) {
+    program();
+    // A program that returns instead of ending through end_program stops
+    // here; the process goes on until the exit sequence ends it.
+    park_program_thread();
+}
+
+} // namespace
+
+std::string program_folder() {
+    std::string path(65536, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return ".";
+    path.resize(static_cast<size_t>(n));
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return "/";
+    return path.substr(0, cut);
+}
+
+void startup_prepare(int argc, char** argv, const startup_options& options) {
+    if (options.change_to_program_folder) {
+        // A failure leaves the current directory as it was; names then
+        // resolve there.
+        (void)::chdir(program_folder().c_str());
+    }
+    command_line_text.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) command_line_text += ' ';
+        command_line_text += argv[i];
+    }
+    screen_create();
+}
+
+void startup_start_threads(void (*program)(), const service_hooks& service) {
+    hooks = service;
+    std::thread(program_thread_main, program).detach();
+    std::thread(event_timer_loop).detach();
+    std::thread(service_loop).detach();
+}

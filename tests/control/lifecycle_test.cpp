@@ -1,0 +1,142 @@
+// The statement protocol, the end prompt and the ways the process ends. Each
+// end-to-end case runs in a child process (a death test), because the
+// process really ends; the child's exit code says what it saw.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "runtime/console/keyboard.h"
+#include "runtime/console/text_screen.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/run_state.h"
+#include "runtime/control/startup.h"
+#include "runtime/control/statement.h"
+
+namespace {
+
+std::string screen_row(int row) {
+    std::string text;
+    for (int c = 0; c < screen.columns; ++c) text += static_cast<char>(screen.cells[((row - 1) * screen.columns + c) * 2]);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+TEST(StatementTest, ReleasesTemporariesAndHandsBackTheResult) {
+    statement_runner run;
+    const int32_t before = string_temporaries_height();
+    const int32_t length = run(10, [&] { return string_concat(string_from_text("ab"), string_from_text("cd"))->length; });
+    EXPECT_EQ(length, 4);
+    EXPECT_EQ(string_temporaries_height(), before);
+}
+
+int32_t answer_yes(const std::string&, const std::string&, int32_t) { return button_yes; }
+
+TEST(StatementTest, PendingErrorIsReportedWithTheStatementLine) {
+    message_box_set_handler(answer_yes);
+    statement_runner run;
+    run(308, [] { raise_error(53); });
+    EXPECT_EQ(error_state.error_pending, 0);
+    EXPECT_EQ(error_state.error_line, 308);
+    EXPECT_EQ(run_state.event_pending.load(), 0);
+    message_box_set_handler(nullptr);
+}
+
+// --- whole-process cases -------------------------------------------------
+
+std::atomic<bool> second_key_sent{false};
+
+void end_prompt_program() {
+    key_down('x'); // typed before the prompt: must not end the wait
+    end_program();
+}
+
+void check_prompt_then_exit() {
+    const bool prompt_ok = screen_row(25) == "Press any key to continue" && screen.cursor_row == 25 &&
+                           screen.cursor_column == 26;
+    run_state.exit_code = (prompt_ok && second_key_sent) ? 0 : 1;
+}
+
+TEST(LifecycleDeathTest, EndPromptWaitsForAKeyTypedAfterIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            char* argv[] = {const_cast<char*>("plyconv"), nullptr};
+            startup_prepare(1, argv, {.change_to_program_folder = false});
+            service_hooks hooks;
+            hooks.before_exit = check_prompt_then_exit;
+            startup_start_threads(end_prompt_program, hooks);
+            run_sleep_ms(500);
+            second_key_sent = true;
+            key_down('y');
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+std::atomic<int> statements_run{0};
+
+void endless_program() {
+    statement_runner run;
+    for (;;) run(100, [] { statements_run++; run_sleep_ms(1); });
+}
+
+TEST(LifecycleDeathTest, CloseRequestParksTheProgramAtAStatementBoundary) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startup_start_threads(endless_program, {});
+            while (statements_run < 10) run_sleep_ms(1);
+            run_state.close_requested.fetch_or(1);
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+int32_t answer_no(const std::string&, const std::string&, int32_t) {
+    run_state.exit_code = 7; // tells the parent that the box was shown
+    return button_no;
+}
+
+void failing_program() {
+    statement_runner run;
+    run(308, [] { raise_error(53); });
+    statements_run = -1000; // never reached: No ends the program
+    for (;;) run_sleep_ms(100);
+}
+
+TEST(LifecycleDeathTest, NoAnswerEndsWithoutThePrompt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            message_box_set_handler(answer_no);
+            startup_start_threads(failing_program, {});
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+TEST(LifecycleDeathTest, PausedProgramWaitsAtItsNextStatement) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startup_start_threads(endless_program, {});
+            while (statements_run < 5) run_sleep_ms(1);
+            key_down(key_code_pause);
+            run_sleep_ms(50);
+            const int frozen = statements_run;
+            run_sleep_ms(200);
+            const bool stayed = statements_run == frozen;
+            key_down('a'); // resumes
+            run_sleep_ms(200);
+            const bool resumed = statements_run > frozen;
+            run_state.exit_code = (stayed && resumed) ? 0 : 1;
+            run_state.end_requested = 1;
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The channel table: channel numbers bound to handle slots; opening and
+// closing channels.
+#include <map>
+
+#include "runtime/control/errors.h"
+#include "runtime/files/channel_internal.h"
+#include "runtime/files/channels.h"
+
+namespace {
+
+// Channel number -> slot. Ordered, so that closing all goes in ascending
+// order and the first free number is found by walking up.
+std::map<int32_t, int32_t> channel_table;
+
+// The runtime error of a failed open.
+int32_t open_error(handle_status status) {
+    switch (status) {
+    case handle_no_such_directory:
+        return 76; // Path not found
+    case handle_access_refused:
+        return 70; // Permission denied
+    case handle_device_unavailable:
+        return 68; // Device unavailable
+    case handle_bad_name:
+        return 64; // Bad file name
+    default:
+        return 53; // File not found: no such file, too many files, any other failure
+    }
+}
+
+// A read of the first byte or a look at the length right after an open.
+int32_t open_check_error(handle_status status) { return status == handle_access_refused ? 70 : 75; }
+
+bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
+    return mode >= mode_random_default && mode <= mode_append && access >= 0 && access <= 3 && sharing >= 0 &&
+           sharing <= 4;
+}
+
+} // namespace
+
+int32_t channel_slot_of(int32_t channel) {
+    auto it = channel_table.find(channel);
+    return it == channel_table.end() ? -1 : it->second;
+}
+
+void channel_raise_transfer_error(handle_status status) {
+    switch (status) {
+    case handle_invalid_slot:
+        raise_error(258); // Invalid handle
+        return;
+    case handle_not_permitted:
+        raise_error(54); // Bad file mode
+        return;
+    case handle_negative_position:
+        raise_error(5); // Illegal function call
+        return;
+    case handle_access_refused:
+        raise_error(70); // Permission denied
+        return;
+    default:
+        raise_error(75); // Path/File access error: other failures, short writes
+        return;
+    }
+}
+
+void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t sharing, int32_t channel,
+                  int64_t record_length, bool record_length_given) {
+    if (error_is_pending()) return;
+    if (mode == mode_random_default) mode = mode_random;
+    // A record length of -1 counts as none given.
+    if (record_length_given && record_length == -1) record_length_given = false;
+    if ((record_length_given && record_length < 1) || !codes_valid(mode, access, sharing)) {
+        raise_error(5); // Illegal function call
+        return;
+    }
+    if (channel <= 0) {
+        raise_error(52); // Bad file name or number
+        return;
+    }
+    if (channel_table.count(channel) != 0) {
+        raise_error(55); // File already open
+        return;
+    }
+
+    int32_t access_bits = 0;
+    int32_t creation = handle_open_existing;
+    switch (mode) {
+    case mode_random:
+    case mode_binary:
+        access_bits = handle_access_read | handle_access_write;
+        creation = handle_open_create_fallback;
+        break;
+    case mode_input:
+        access_bits = handle_access_read;
+        creation = handle_open_existing;
+        break;
+    case mode_output:
+        access_bits = handle_access_write;
+        creation = handle_open_create_empty;
+        break;
+    case mode_append:
+        access_bits = handle_access_write;
+        creation = handle_open_or_create;
+        break;
+    }
+    if (access != 0) {
+        const int32_t access_codes[] = {0, handle_access_read | handle_access_write, handle_access_read,
+                                        handle_access_write};
+        access_bits = access_codes[access];
+        // An access asked for explicitly gets no fallback to another one.
+        if (creation == handle_open_create_fallback) creation = handle_open_or_create;
+    }
+    const int32_t restriction_codes[] = {0, 0, handle_lock_read | handle_lock_write, handle_lock_read,
+                                         handle_lock_write};
+    const int32_t restriction_bits = restriction_codes[sharing];
+
+    const std::string os_name = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
+    int32_t slot = -1;
+    if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
+        status != handle_ok) {
+        raise_error(open_error(status));
+        return;
+    }
+
+    channel_table[channel] = slot;
+    file_channel* s = handle_slot(slot);
+    s->channel = channel;
+    s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
+    s->print_column = 1;
+    if (mode == mode_random) s->record_length = record_length_given ? record_length : 128;
+
+    if (mode == mode_append || mode == mode_input) {
+        int64_t size = 0;
+        if (handle_status status = handle_size(slot, &size); status != handle_ok) {
+            raise_error(open_check_error(status));
+            return;
+        }
+        if (size > 0 && mode == mode_append) {
+            // The first write goes after the last existing byte.
+            handle_seek(slot, size);
+        } else if (size > 0) {
+            // A file that starts with byte 26 is at its end at once.
+            uint8_t first = 0;
+            int32_t done = 0;
+            handle_status status = handle_read(slot, 0, &first, 1, &done);
+            if (handle_failed(status)) {
+                raise_error(open_check_error(status));
+                return;
+            }
+            // The read has set or cleared end_flag; byte 26 sets it.
+            if (done == 1 && first == 26) handle_slot(slot)->end_flag = true;
+            handle_seek(slot, 0);
+        }
+    }
+}
+
+void channel_close(int32_t channel) {
+    if (error_is_pending()) return;
+    auto it = channel_table.find(channel);
+    if (it == channel_table.end()) return;
+    handle_close(it->second);
+    channel_table.erase(it);
+}
+
+void channel_close_all() {
+    if (error_is_pending()) return;
+    while (!channel_table.empty()) {
+        auto it = channel_table.begin();
+        handle_close(it->second);
+        channel_table.erase(it);
+    }
+}
+
+int32_t channel_next_free() {
+    int32_t candidate = 1;
+    for (const auto& [channel, slot] : channel_table) {
+        if (channel != candidate) break;
+        ++candidate; // all of 1..2147483647 bound is out of reach: each needs an open file
+    }
+    return candidate;
+}

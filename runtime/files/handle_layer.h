@@ -1,0 +1,103 @@
+// The handle layer: a table of open-file slots over the OS calls of
+// handle_os.h. The channel logic above names channels; this layer names
+// slots and never sees channel numbers except to record them.
+//
+// Positions are 0-based byte offsets. A transfer at handle_current_position
+// starts at the slot's own position; any other position is sought first. Each
+// read and write moves the slot's position over the bytes moved. Nothing is
+// buffered: every write reaches the OS before the call returns, and every
+// read asks the OS for exactly the bytes wanted. (A buffered layer would have
+// to keep every position, end flag, length and file content seen through
+// these functions the same, and write out on close and at process end.)
+//
+// Thread safety: program thread only, except handle_close from the exit
+// sequence after the program thread has parked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/files/handle_os.h"
+
+// One open file.
+struct file_channel {
+    int64_t os_handle = -1;
+    int32_t channel = 0;       // the channel number bound to this slot
+    uint8_t mode = 0;          // 1 random, 2 binary, 3 input, 4 output (append is stored as output)
+    bool can_read = false;
+    bool can_write = false;
+    bool lock_read = false;    // other openers may not read the file
+    bool lock_write = false;   // other openers may not write the file
+    int64_t position = 0;
+    bool end_flag = false;     // the last read came up short, or an input channel met byte 26
+    int64_t print_column = 1;  // 1-based column of the next printed byte
+    int64_t record_length = 0; // random mode: bytes per record
+    handle_file_id file_id;    // which file, to keep deletes and conflicting opens away
+    bool in_use = false;
+};
+
+inline constexpr int64_t handle_current_position = -1;
+
+// Access bits and restriction bits of handle_open.
+inline constexpr int32_t handle_access_read = 1;
+inline constexpr int32_t handle_access_write = 2;
+inline constexpr int32_t handle_lock_read = 1;
+inline constexpr int32_t handle_lock_write = 2;
+
+// Creation codes of handle_open.
+enum handle_creation : int32_t {
+    handle_open_existing = 0,         // the file must exist
+    handle_open_or_create = 1,        // keep the contents of an existing file
+    handle_open_create_empty = 2,     // open or create, then empty the file
+    handle_open_create_fallback = 3,  // open or create; when refused, retry read only, then write only
+};
+
+inline bool handle_failed(handle_status status) { return status != handle_ok && status != handle_short_read; }
+
+// The OS name of a file name given as bytes: the bytes before the first 0,
+// with every backslash made a slash, so that both separate directories.
+std::string handle_os_name(const uint8_t* bytes, int32_t length);
+
+// Opens a file and takes a slot for it: the slot most recently released, or
+// a new one. Serial-port names ("COM", digits not starting with 0, ":") are
+// refused: a malformed one (no digits, more than six, a number above 255)
+// as handle_bad_name, any other as handle_device_unavailable. Opening a file
+// that another slot holds is refused (handle_access_refused) when either
+// side's locks forbid the other's access. On failure no slot stays taken.
+// On success the slot has the access and locks asked for (creation code 3
+// may have fallen back to one access), position 0, end_flag clear.
+handle_status handle_open(const std::string& name, int32_t access_bits, int32_t restriction_bits,
+                          int32_t creation, int32_t* slot);
+
+// Closes the OS handle and releases the slot. Nothing for a slot not in use.
+void handle_close(int32_t slot);
+
+// The slot's record, or nullptr when the slot is not in use. Valid until the
+// next handle_open.
+file_channel* handle_slot(int32_t slot);
+
+// Reads count bytes (a negative count is 0). All delivered: handle_ok,
+// end_flag cleared. Fewer: handle_short_read, the rest of destination set to
+// 0, end_flag set. *done gets the bytes delivered (0 on failure).
+handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
+
+// Writes count bytes (a negative count is 0); handle_short_write when the OS
+// took fewer, the position then having moved over those it took.
+handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count);
+
+handle_status handle_seek(int32_t slot, int64_t position);
+handle_status handle_size(int32_t slot, int64_t* size);
+int64_t handle_position(int32_t slot); // the slot's position; -1 for a slot not in use
+
+// Deletes a file by OS name. A file open in a slot is never deleted
+// (handle_access_refused), whichever name reaches it.
+handle_status handle_delete(const std::string& name);
+
+// Renames by OS names. A file open in a slot is never renamed
+// (handle_access_refused); an existing new_name is never replaced.
+handle_status handle_rename(const std::string& old_name, const std::string& new_name);
+
+// The entries of a directory by OS name ("" is the current directory),
+// sorted by name.
+handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);

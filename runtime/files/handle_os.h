@@ -1,0 +1,84 @@
+// The operating-system calls under the handle layer, as one table of
+// function pointers. The handle layer calls the OS only through handle_os;
+// handle_posix.cpp fills it with POSIX calls. Tests may replace single
+// entries (a write that stops short, a read that fails) and restore the
+// table from handle_os_default() afterwards.
+//
+// Every entry reports failure as a handle_status failure kind, never as an
+// OS error number: the POSIX entries translate errno in one place,
+// handle_status_from_errno.
+//
+// Thread safety: program thread only (see channels.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Outcome of a handle-layer operation. handle_ok and handle_short_read are
+// successes; every other value is a failure kind.
+enum handle_status : int32_t {
+    handle_ok = 0,
+    handle_short_read,         // fewer bytes than asked for: the rest is zero-filled, end_flag set
+    handle_invalid_slot,       // not a slot in use
+    handle_not_permitted,      // not allowed by the slot's access, or the position cannot be reached
+    handle_negative_position,  // a position below 0 other than the current-position mark
+    handle_access_refused,     // the OS refused: permissions, read-only medium, a lock of another opener
+    handle_bad_name,           // a malformed serial-port name
+    handle_no_such_file,       // the file does not exist
+    handle_no_such_directory,  // a directory named in the path does not exist
+    handle_device_unavailable, // no such device, or a serial port (no serial layer here)
+    handle_other_failure,      // anything else the OS reports
+    handle_short_write,        // the OS took fewer bytes than asked for
+};
+
+// What identifies one file on the OS, whatever name reaches it.
+struct handle_file_id {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const handle_file_id&) const = default;
+};
+
+struct handle_dir_entry {
+    std::string name;          // the entry's own name, without directory
+    bool is_directory = false; // the entry itself is a directory (links are not followed)
+};
+
+struct handle_os_calls {
+    // Opens name with the given access. create: make the file empty when it
+    // does not exist. truncate: empty an existing file. A directory is
+    // refused (access refused). On success stores the OS handle.
+    handle_status (*open)(const char* name, bool read, bool write, bool create, bool truncate,
+                          int64_t* os_handle);
+    void (*close)(int64_t os_handle);
+    // Reads up to count bytes at position. Stores the bytes delivered in
+    // *done; fewer than count with handle_ok means the file ended there.
+    handle_status (*read_at)(int64_t os_handle, int64_t position, void* destination, int32_t count,
+                             int32_t* done);
+    // Writes count bytes at position, extending the file as needed. Stores
+    // the bytes taken in *done (set on failure too).
+    handle_status (*write_at)(int64_t os_handle, int64_t position, const void* source, int32_t count,
+                              int32_t* done);
+    handle_status (*size)(int64_t os_handle, int64_t* size);
+    handle_status (*identity)(int64_t os_handle, handle_file_id* id);
+    // Looks a name up without following a final link.
+    handle_status (*name_identity)(const char* name, handle_file_id* id, bool* is_directory);
+    handle_status (*remove)(const char* name);
+    // Renames; refuses (other failure) when new_name already exists.
+    handle_status (*rename)(const char* old_name, const char* new_name);
+    // The entries of a directory ("." and ".." included as the OS lists them).
+    handle_status (*list_directory)(const char* directory, std::vector<handle_dir_entry>* entries);
+};
+
+// The table the handle layer uses. Starts as handle_os_default().
+extern handle_os_calls handle_os;
+
+// The POSIX calls.
+const handle_os_calls& handle_os_default();
+
+// The one translation of an OS error number into a failure kind, by meaning:
+// ENOENT is no such file, or no such directory when the directory part of
+// name does not exist; ENOTDIR no such directory; EACCES, EPERM, EROFS,
+// EISDIR and ETXTBSY access refused; ENODEV and ENXIO device unavailable;
+// everything else other failure. name may be null (no directory check).
+handle_status handle_status_from_errno(int error_number, const char* name);

@@ -1,0 +1,168 @@
+// The handle layer's OS calls on POSIX systems, and the one place where an
+// errno value becomes a failure kind.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "runtime/files/handle_os.h"
+
+namespace {
+
+handle_status failure(const char* name = nullptr) { return handle_status_from_errno(errno, name); }
+
+handle_status posix_open(const char* name, bool read, bool write, bool create, bool truncate, int64_t* os_handle) {
+    int flags = O_CLOEXEC;
+    if (read && write) {
+        flags |= O_RDWR;
+    } else if (write) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (create) flags |= O_CREAT;
+    if (truncate) flags |= O_TRUNC;
+    int fd;
+    do {
+        fd = ::open(name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(name);
+    // A directory opens for reading here but is no file to transfer bytes
+    // with: refuse it the way an open for writing is refused.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error_number = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return handle_status_from_errno(error_number, name);
+    }
+    *os_handle = fd;
+    return handle_ok;
+}
+
+void posix_close(int64_t os_handle) { ::close(static_cast<int>(os_handle)); }
+
+handle_status posix_read_at(int64_t os_handle, int64_t position, void* destination, int32_t count, int32_t* done) {
+    *done = 0;
+    auto* bytes = static_cast<uint8_t*>(destination);
+    // pread may deliver less than asked for before the end; only 0 means end.
+    while (*done < count) {
+        const ssize_t n = ::pread(static_cast<int>(os_handle), bytes + *done, static_cast<size_t>(count - *done),
+                                  static_cast<off_t>(position + *done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failure();
+        if (n == 0) break;
+        *done += static_cast<int32_t>(n);
+    }
+    return handle_ok;
+}
+
+handle_status posix_write_at(int64_t os_handle, int64_t position, const void* source, int32_t count,
+                             int32_t* done) {
+    *done = 0;
+    const auto* bytes = static_cast<const uint8_t*>(source);
+    while (*done < count) {
+        const ssize_t n = ::pwrite(static_cast<int>(os_handle), bytes + *done, static_cast<size_t>(count - *done),
+                                   static_cast<off_t>(position + *done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failure();
+        if (n == 0) break; // taken as a short write by the caller
+        *done += static_cast<int32_t>(n);
+    }
+    return handle_ok;
+}
+
+handle_status posix_size(int64_t os_handle, int64_t* size) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(os_handle), &info) != 0) return failure();
+    *size = info.st_size;
+    return handle_ok;
+}
+
+handle_status posix_identity(int64_t os_handle, handle_file_id* id) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(os_handle), &info) != 0) return failure();
+    *id = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    return handle_ok;
+}
+
+handle_status posix_name_identity(const char* name, handle_file_id* id, bool* is_directory) {
+    struct stat info {};
+    if (::lstat(name, &info) != 0) return failure(name);
+    *id = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    *is_directory = S_ISDIR(info.st_mode);
+    return handle_ok;
+}
+
+handle_status posix_remove(const char* name) {
+    if (::unlink(name) != 0) return failure(name);
+    return handle_ok;
+}
+
+handle_status posix_rename(const char* old_name, const char* new_name) {
+    if (::renameat2(AT_FDCWD, old_name, AT_FDCWD, new_name, RENAME_NOREPLACE) == 0) return handle_ok;
+    if (errno != EINVAL) return failure(old_name);
+    // A file system without no-replace renames: look, then rename.
+    struct stat info {};
+    if (::lstat(new_name, &info) == 0) return handle_other_failure;
+    if (::rename(old_name, new_name) != 0) return failure(old_name);
+    return handle_ok;
+}
+
+handle_status posix_list_directory(const char* directory, std::vector<handle_dir_entry>* entries) {
+    DIR* dir = ::opendir(directory);
+    if (dir == nullptr) return failure(directory);
+    const int dir_fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat info {};
+        const bool is_directory =
+            ::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+        entries->push_back({entry->d_name, is_directory});
+    }
+    ::closedir(dir);
+    return handle_ok;
+}
+
+// The directory part of a name (up to its last slash) exists as a directory.
+bool directory_part_exists(const char* name) {
+    std::string directory(name);
+    const size_t slash = directory.rfind('/');
+    if (slash == std::string::npos) return true; // the current directory
+    directory.resize(slash == 0 ? 1 : slash);
+    struct stat info {};
+    return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+constexpr handle_os_calls posix_calls = {
+    posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,
+    posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory,
+};
+
+} // namespace
+
+handle_os_calls handle_os = posix_calls;
+
+const handle_os_calls& handle_os_default() { return posix_calls; }
+
+handle_status handle_status_from_errno(int error_number, const char* name) {
+    switch (error_number) {
+    case ENOENT:
+        return name != nullptr && !directory_part_exists(name) ? handle_no_such_directory : handle_no_such_file;
+    case ENOTDIR:
+        return handle_no_such_directory;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+        return handle_access_refused;
+    case ENODEV:
+    case ENXIO:
+        return handle_device_unavailable;
+    default:
+        return handle_other_failure;
+    }
+}

@@ -1,0 +1,213 @@
+// The handle layer: OS errors by meaning, and OS calls that fail or stop
+// short, swapped in through handle_os.
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "channel_fixture.h"
+#include "runtime/files/handle_layer.h"
+
+namespace {
+
+using HandleLayer = ChannelTest;
+
+TEST_F(HandleLayer, ErrnoBecomesAFailureKindByMeaning) {
+    std::filesystem::create_directory("there");
+    const struct {
+        int error_number;
+        const char* name;
+        handle_status kind;
+    } cases[] = {
+        {ENOENT, "missing.txt", handle_no_such_file},
+        {ENOENT, "there/missing.txt", handle_no_such_file},
+        {ENOENT, "nowhere/missing.txt", handle_no_such_directory},
+        {ENOENT, "there/nowhere/missing.txt", handle_no_such_directory},
+        {ENOENT, nullptr, handle_no_such_file},
+        {ENOTDIR, "file/x", handle_no_such_directory},
+        {EACCES, "x", handle_access_refused},
+        {EPERM, "x", handle_access_refused},
+        {EROFS, "x", handle_access_refused},
+        {EISDIR, "x", handle_access_refused},
+        {ETXTBSY, "x", handle_access_refused},
+        {ENODEV, "x", handle_device_unavailable},
+        {ENXIO, "x", handle_device_unavailable},
+        {EMFILE, "x", handle_other_failure},
+        {ENOSPC, nullptr, handle_other_failure},
+        {EIO, nullptr, handle_other_failure},
+        {ENAMETOOLONG, "x", handle_other_failure},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle_status_from_errno(c.error_number, c.name), c.kind)
+            << "errno " << c.error_number << " " << (c.name ? c.name : "(no name)");
+    }
+}
+
+// Stand-ins for single OS calls.
+handle_status refused_open(const char*, bool, bool, bool, bool, int64_t*) { return handle_access_refused; }
+handle_status unavailable_open(const char*, bool, bool, bool, bool, int64_t*) { return handle_device_unavailable; }
+handle_status other_open(const char*, bool, bool, bool, bool, int64_t*) { return handle_other_failure; }
+
+handle_status half_write(int64_t os_handle, int64_t position, const void* source, int32_t count, int32_t* done) {
+    return handle_os_default().write_at(os_handle, position, source, count / 2, done);
+}
+handle_status full_disk_write(int64_t, int64_t, const void*, int32_t, int32_t* done) {
+    *done = 0;
+    return handle_status_from_errno(ENOSPC, nullptr);
+}
+handle_status locked_write(int64_t, int64_t, const void*, int32_t, int32_t* done) {
+    *done = 0;
+    return handle_access_refused;
+}
+handle_status failing_read(int64_t, int64_t, void*, int32_t, int32_t* done) {
+    *done = 0;
+    return handle_status_from_errno(EIO, nullptr);
+}
+handle_status locked_read(int64_t, int64_t, void*, int32_t, int32_t* done) {
+    *done = 0;
+    return handle_access_refused;
+}
+// Delivers the first byte it is asked for, then fails.
+int reads_before_failure = 0;
+handle_status read_then_fail(int64_t os_handle, int64_t position, void* destination, int32_t count, int32_t* done) {
+    if (reads_before_failure-- > 0) return handle_os_default().read_at(os_handle, position, destination, count, done);
+    return failing_read(os_handle, position, destination, count, done);
+}
+
+TEST_F(HandleLayer, OpenFailuresBecomeOpenErrors) {
+    const struct {
+        const char* what;
+        decltype(handle_os_calls::open) open_call;
+        int32_t error;
+    } cases[] = {
+        {"refused", refused_open, 70},
+        {"device unavailable", unavailable_open, 68},
+        {"anything else", other_open, 53},
+    };
+    for (const auto& c : cases) {
+        handle_os.open = c.open_call;
+        for (int32_t mode : {mode_random, mode_binary, mode_input, mode_output, mode_append}) {
+            open("any.txt", mode, 1);
+            EXPECT_EQ(take_error(), c.error) << c.what << ", mode " << mode;
+            EXPECT_EQ(channel_next_free(), 1) << c.what;
+        }
+    }
+}
+
+TEST_F(HandleLayer, WriteFailuresBecomeTransferErrors) {
+    const struct {
+        const char* what;
+        decltype(handle_os_calls::write_at) write_call;
+        int32_t error;
+        const char* file_after; // what reached the file
+    } cases[] = {
+        {"a short write", half_write, 75, "ab"},
+        {"a full disk", full_disk_write, 75, ""},
+        {"a lock", locked_write, 70, ""},
+    };
+    for (const auto& c : cases) {
+        open("out.bin", mode_binary, 1);
+        open("out.txt", mode_output, 2);
+        ASSERT_EQ(take_error(), 0);
+        handle_os.write_at = c.write_call;
+        byte_region region;
+        channel_put(1, 1, byte_region_make(const_cast<char*>("abcd"), 4, &region), true);
+        EXPECT_EQ(take_error(), c.error) << c.what << ": put";
+        channel_print(2, str("abcd"), false, true, true);
+        EXPECT_EQ(take_error(), c.error) << c.what << ": print";
+        handle_os = handle_os_default();
+
+        // After a failed print the channel is still open and its column
+        // unchanged: the next zone is counted from column 1.
+        channel_print(2, str("x"), false, true, false);
+        channel_print(2, str("y"), false, false, false);
+        EXPECT_EQ(take_error(), 0) << c.what;
+        channel_close_all();
+        EXPECT_EQ(read_file("out.bin"), c.file_after) << c.what;
+        EXPECT_EQ(read_file("out.txt"), std::string(c.file_after) + "x" + std::string(13, ' ') + "y") << c.what;
+        std::filesystem::remove("out.bin");
+    }
+}
+
+TEST_F(HandleLayer, ReadFailuresBecomeTransferErrors) {
+    write_file("in.txt", "line one\r\nline two\r\n");
+    const struct {
+        const char* what;
+        decltype(handle_os_calls::read_at) read_call;
+        int32_t error;
+    } cases[] = {
+        {"an I/O error", failing_read, 75},
+        {"a lock", locked_read, 70},
+    };
+    for (const auto& c : cases) {
+        open("in.txt", mode_binary, 1);
+        open("in.txt", mode_input, 2);
+        ASSERT_EQ(take_error(), 0);
+        handle_os.read_at = c.read_call;
+        char buffer[4] = {'k', 'e', 'e', 'p'};
+        byte_region region;
+        channel_get(1, 1, byte_region_make(buffer, 4, &region), true);
+        EXPECT_EQ(take_error(), c.error) << c.what << ": get";
+        EXPECT_EQ(std::string(buffer, 4), "keep") << c.what;
+        last_read_count = 7;
+        channel_read_raw(1, 0, buffer, 4);
+        EXPECT_EQ(take_error(), c.error) << c.what << ": raw";
+        EXPECT_EQ(last_read_count, 0) << c.what;
+        byte_string* line = string_new(0, false);
+        string_assign(line, str("old"));
+        channel_read_line(2, line);
+        EXPECT_EQ(take_error(), c.error) << c.what << ": line";
+        EXPECT_EQ(value_of(line), "old") << c.what;
+        string_release(line);
+        handle_os = handle_os_default();
+        channel_close_all();
+    }
+}
+
+TEST_F(HandleLayer, ReadFailureInsideALineKeepsTheTarget) {
+    write_file("in.txt", "abcdef\r\n");
+    open("in.txt", mode_input, 1);
+    reads_before_failure = 3;
+    handle_os.read_at = read_then_fail;
+    byte_string* line = string_new(0, false);
+    string_assign(line, str("old"));
+    channel_read_line(1, line);
+    EXPECT_EQ(take_error(), 75);
+    EXPECT_EQ(value_of(line), "old") << "the bytes collected are dropped";
+    string_release(line);
+}
+
+TEST_F(HandleLayer, InputOpenReadFailureIsReported) {
+    write_file("in.txt", "x");
+    handle_os.read_at = locked_read;
+    open("in.txt", mode_input, 1);
+    EXPECT_EQ(take_error(), 70);
+    handle_os.read_at = failing_read;
+    open("in.txt", mode_input, 2);
+    EXPECT_EQ(take_error(), 75);
+}
+
+TEST_F(HandleLayer, SlotsAreReusedLastReleasedFirst) {
+    int32_t a = -1, b = -1, c = -1;
+    ASSERT_EQ(handle_open("a", handle_access_write, 0, handle_open_or_create, &a), handle_ok);
+    ASSERT_EQ(handle_open("b", handle_access_write, 0, handle_open_or_create, &b), handle_ok);
+    ASSERT_EQ(handle_open("c", handle_access_write, 0, handle_open_or_create, &c), handle_ok);
+    handle_close(a);
+    handle_close(c);
+    int32_t next = -1;
+    ASSERT_EQ(handle_open("d", handle_access_write, 0, handle_open_or_create, &next), handle_ok);
+    EXPECT_EQ(next, c);
+    ASSERT_EQ(handle_open("e", handle_access_write, 0, handle_open_or_create, &next), handle_ok);
+    EXPECT_EQ(next, a);
+    EXPECT_EQ(handle_slot(b)->channel, 0);
+    int32_t done = 0;
+    char byte = 0;
+    handle_close(b);
+    EXPECT_EQ(handle_read(b, 0, &byte, 1, &done), handle_invalid_slot);
+    EXPECT_EQ(handle_write(b, 0, &byte, 1), handle_invalid_slot);
+    EXPECT_EQ(handle_seek(next, -2), handle_negative_position);
+    EXPECT_EQ(handle_read(next, 0, &byte, 1, &done), handle_not_permitted) << "opened write only";
+    handle_close(c);
+    handle_close(next);
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Conversion from a shell: the same converter_main, without a window. The
+// two answers come from the command line as if typed, every finished screen
+// row goes to standard output as a line, a runtime error ends the run with
+// its report on standard error, and the exit status tells how it ended.
+//
+// Names resolve against the shell's current directory. The two temporary
+// files get unique names next to the output, so that runs in one folder
+// never touch each other's files, and they are removed at every way out.
+#include "converter/batch.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "converter/converter.h"
+#include "converter/converter_state.h"
+#include "runtime/console/line_input.h"
+#include "runtime/console/text_screen.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/process_end.h"
+#include "runtime/control/run_state.h"
+#include "runtime/control/startup.h"
+#include "runtime/files/handle_layer.h"
+
+namespace {
+
+// The longest answer the line editor takes.
+constexpr size_t longest_answer = 255;
+
+constexpr int progress_bar_width = 30;
+constexpr auto progress_interval = std::chrono::milliseconds(100);
+
+std::string batch_answers[2];
+int batch_answers_given = 0;
+
+// The temporary files this run made (removed at the end).
+struct batch_temporary {
+    std::string name;
+    bool made = false;
+};
+batch_temporary batch_temporaries[2];
+
+// Standard output gets the rows from the program thread, standard error the
+// progress bar from the service thread; on one terminal they share a line.
+std::mutex batch_terminal_lock;
+bool progress_on_terminal = false;
+bool progress_shown = false; // guarded by batch_terminal_lock
+std::chrono::steady_clock::time_point progress_drawn;
+
+// Whether a name reaches the converter unchanged when it is typed: the line
+// editor takes at most 255 bytes, refuses a comma, reads a leading double
+// quote as the start of a quoted field and acts on control codes.
+bool typed_unchanged(const std::string& name) {
+    if (name.size() > longest_answer) return false;
+    if (!name.empty() && name.front() == '"') return false;
+    for (unsigned char byte : name)
+        if (byte == ',' || byte < 32) return false;
+    return true;
+}
+
+bool batch_answer(std::string& answer) {
+    if (batch_answers_given >= 2) return false;
+    answer = batch_answers[batch_answers_given++];
+    return true;
+}
+
+// Removes the progress bar from the terminal line. Caller holds the lock.
+void clear_progress() {
+    if (!progress_shown) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    progress_shown = false;
+}
+
+// A finished screen row: its 80 characters without the trailing spaces.
+void batch_row_done(int32_t row) {
+    const uint8_t* cells = screen.cells + 2 * (row - 1) * screen.columns;
+    std::string line;
+    for (int32_t column = 0; column < screen.columns; ++column) line += static_cast<char>(cells[2 * column]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line += '\n';
+    std::lock_guard<std::mutex> hold(batch_terminal_lock);
+    clear_progress();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Records done of records promised, at most every 100 ms (service thread).
+void batch_progress_pass() {
+    if (!progress_on_terminal) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - progress_drawn < progress_interval) return;
+    // Relaxed: a recent value is all a progress bar needs.
+    const int64_t promised = converter_progress.records_promised.load(std::memory_order_relaxed);
+    const int64_t done = converter_progress.records_done.load(std::memory_order_relaxed);
+    if (promised <= 0) return;
+    const int filled = static_cast<int>(static_cast<long double>(done) / promised * progress_bar_width);
+    const std::string bar = std::string(filled, '#') + std::string(progress_bar_width - filled, '.');
+    std::lock_guard<std::mutex> hold(batch_terminal_lock);
+    std::fprintf(stderr, "\r[%s] %lld of %lld records", bar.c_str(), static_cast<long long>(done),
+                 static_cast<long long>(promised));
+    std::fflush(stderr);
+    progress_shown = true;
+    progress_drawn = now;
+}
+
+// Message boxes go to standard error. The report of a runtime error answers
+// No, which ends the run.
+int32_t batch_message_box(const std::string& text, const std::string& caption, int32_t style) {
+    std::lock_guard<std::mutex> hold(batch_terminal_lock);
+    clear_progress();
+    const int32_t number = error_state.error_pending;
+    if ((style & box_yes_no) != 0) {
+        // Relaxed: read by the exit sequence after the program thread parks.
+        run_state.exit_code.store(batch_runtime_error, std::memory_order_relaxed);
+        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s\n", number,
+                     static_cast<unsigned>(error_state.error_line), error_message(number));
+        std::fflush(stderr);
+        return button_no;
+    }
+    if (caption.rfind("Critical Error #", 0) == 0 && text.rfind("Line:", 0) == 0) {
+        std::fprintf(stderr, "plyconv: critical error %d at line %u: %s\n", number,
+                     static_cast<unsigned>(error_state.error_line), error_message(number));
+    } else {
+        std::string flat = text;
+        for (char& c : flat)
+            if (c == '\n') c = ' ';
+        std::fprintf(stderr, "plyconv: %s: %s\n", caption.c_str(), flat.c_str());
+    }
+    std::fflush(stderr);
+    return button_ok;
+}
+
+// A temporary file name next to the output: made here, so that it is new.
+batch_temporary make_temporary(const std::string& directory, int number) {
+    std::string name = directory + "plyconv-XXXXXX-" + std::to_string(number) + ".tmp";
+    const int suffix = static_cast<int>(name.size() - name.rfind("XXXXXX") - 6);
+    const int fd = ::mkstemps(name.data(), suffix);
+    if (fd >= 0) {
+        ::close(fd);
+        return {name, true};
+    }
+    // The folder takes no new file: the converter's open of this name
+    // reports why.
+    return {directory + "plyconv-" + std::to_string(::getpid()) + "-" + std::to_string(number) + ".tmp", false};
+}
+
+// Every way out: the exit sequence and the end of a critical error.
+void batch_remove_temporaries() {
+    for (batch_temporary& t : batch_temporaries)
+        if (t.made) (void)::unlink(t.name.c_str());
+}
+
+void batch_before_exit() {
+    {
+        std::lock_guard<std::mutex> hold(batch_terminal_lock);
+        clear_progress();
+    }
+    batch_remove_temporaries();
+    // Relaxed: this thread is the only one left that reads or writes it.
+    if (run_state.exit_code.load(std::memory_order_relaxed) != 0) return;
+    int32_t status = batch_runtime_error;
+    if (converter.outcome == converter_converted) status = batch_converted;
+    if (converter.outcome == converter_cannot_process) status = batch_cannot_process;
+    run_state.exit_code.store(status, std::memory_order_relaxed);
+}
+
+// Interrupted from the shell: end at the next statement, through the exit
+// sequence, with the shell's status for the signal. A second one ends at once.
+void batch_interrupted(int signal_number) {
+    // Relaxed, lock-free atomics: safe in a signal handler; polled by the
+    // service thread.
+    run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
+    run_state.end_requested.store(1, std::memory_order_relaxed);
+}
+
+void catch_interrupts() {
+    struct sigaction action {};
+    action.sa_handler = batch_interrupted;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+void batch_run(const std::string& input_name, const std::string& output_base) {
+    if (!typed_unchanged(input_name) || !typed_unchanged(output_base)) {
+        std::fputs("plyconv: INPUT.ply and OUTBASE must be at most 255 bytes, without a comma,\n"
+                   "         a double quote at the start or control characters\n",
+                   stderr);
+        process_end(batch_bad_usage);
+    }
+
+    startup_options options;
+    options.change_to_program_folder = false;
+    startup_prepare(0, nullptr, options);
+
+    batch_answers[0] = input_name;
+    batch_answers[1] = output_base;
+    line_input_set_source(batch_answer);
+    screen_set_row_done_hook(batch_row_done);
+    end_program_prompt = false;
+    message_box_set_handler(batch_message_box);
+    critical_exit_code = batch_runtime_error;
+
+    // Next to the output: the directory part of the base as the converter
+    // will use it (trimmed, a backslash separating directories too).
+    const std::string base = trimmed(output_base);
+    const std::string os_base = handle_os_name(reinterpret_cast<const uint8_t*>(base.data()),
+                                               static_cast<int32_t>(base.size()));
+    const size_t separator = os_base.rfind('/');
+    const std::string directory = separator == std::string::npos ? std::string() : os_base.substr(0, separator + 1);
+    batch_temporaries[0] = make_temporary(directory, 1);
+    batch_temporaries[1] = make_temporary(directory, 2);
+    converter.temp_vrml_name = batch_temporaries[0].name;
+    converter.temp_inventor_name = batch_temporaries[1].name;
+    process_end_add_hook(batch_remove_temporaries);
+    catch_interrupts();
+    progress_on_terminal = ::isatty(2) != 0;
+
+    service_hooks hooks;
+    hooks.frame_pass = batch_progress_pass;
+    hooks.before_exit = batch_before_exit;
+    startup_start_threads(converter_main, hooks);
+    for (;;) ::pause(); // the service thread ends the process
+}

@@ -1,0 +1,28 @@
+// The converter's rows on the text screen: messages and the two questions.
+#include "converter/console_rows.h"
+
+#include "runtime/console/line_input.h"
+#include "runtime/console/text_screen.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/run_state.h"
+
+void converter_print_row(std::initializer_list<byte_string*> items) {
+    if (error_is_pending()) return;
+    for (byte_string* item : items) {
+        screen_make_fit(item);
+        screen_print(item, 0);
+    }
+    screen_print(string_from_text(""), 1);
+}
+
+void converter_print_row(const char* text) { converter_print_row({string_from_text(text)}); }
+
+void converter_print_empty_row() { converter_print_row(std::initializer_list<byte_string*>{}); }
+
+void converter_ask(byte_string* answer) {
+    screen_print(string_from_text("? "), 0);
+    const line_input_target target{answer, line_target_string};
+    read_typed_line(&target, 1, 1);
+    // Relaxed: a polled flag; the exit sequence waits for the park.
+    if (run_state.stop_program.load(std::memory_order_relaxed) != 0) park_program_thread();
+}

@@ -1,0 +1,21 @@
+// The converter's rows on the text screen: messages and the two questions.
+#pragma once
+
+#include <initializer_list>
+
+#include "runtime/strings/byte_string.h"
+
+// One printed row: each item made to fit and printed, then the row ended.
+// The whole print is skipped while a runtime error is pending. The items are
+// released by the statement's end, not here.
+void converter_print_row(std::initializer_list<byte_string*> items);
+
+// A row of one literal text.
+void converter_print_row(const char* text);
+
+// An empty row.
+void converter_print_empty_row();
+
+// A question: "? " on the current row, then one typed line into answer,
+// which ends the row. Parks the program thread when it is to stop.
+void converter_ask(byte_string* answer);

@@ -1,0 +1,167 @@
+// The conversion driver: the notice, the two questions, the four channels,
+// the phases in order, and the end.
+#include "converter/converter.h"
+
+#include "converter/console_rows.h"
+#include "converter/converter_state.h"
+#include "converter/counted_loop.h"
+#include "converter/phases.h"
+#include "runtime/control/chained_start.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/statement.h"
+#include "runtime/files/channels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <fpu_control.h>
+#endif
+
+namespace {
+
+const char vrml_banner_text[] = "Convert BINARY .ply to .wrl (vrml) . by Halvor Penka . " PLYCONV_CONTACT_EMAIL;
+const char inventor_banner_text[] = "Convert BINARY .ply to .iv (Inventor) by Halvor Penka  " PLYCONV_CONTACT_EMAIL;
+const char stl_banner_text[] = "Convert .ply > .stl (Stereolithography) by Halvor Penka " PLYCONV_CONTACT_EMAIL;
+
+// The x87 unit computes with the full 64-bit significand, rounding to
+// nearest; the control word is per thread, so this is done on the program
+// thread.
+void set_extended_precision() {
+#if defined(__x86_64__) || defined(__i386__)
+    fpu_control_t word;
+    _FPU_GETCW(word);
+    word = static_cast<fpu_control_t>((word & ~(_FPU_EXTENDED | _FPU_RC_ZERO)) | _FPU_EXTENDED | _FPU_RC_NEAREST);
+    _FPU_SETCW(word);
+#endif
+}
+
+byte_string* temp_name(const std::string& name) {
+    return string_from_bytes(name.data(), static_cast<int32_t>(name.size()));
+}
+
+// 92: an output or temporary file that is the input file itself would
+// destroy the input; name it in a row. True when one does.
+bool print_input_clash() {
+    converter_state& s = converter;
+    for (byte_string* name : {&s.vrml_name, &s.inventor_name, &s.stl_name, temp_name(s.temp_vrml_name),
+                              temp_name(s.temp_inventor_name)}) {
+        if (converter_same_file(&s.input_name, name)) {
+            converter_print_row({name, string_from_text(" would overwrite the PLY input file")});
+            return true;
+        }
+    }
+    return false;
+}
+
+// 157: the early end.
+void cannot_process(const statement_runner& run) {
+    run(157, [] { converter_print_row("CAN NOT PROCESS FILE"); });
+    converter.outcome = converter_cannot_process;
+}
+
+// 67-91: banners, notice, questions, output names.
+void ask_names() {
+    converter_state& s = converter;
+    const statement_runner run;
+    run(67, [&] { string_assign(s.vrml_banner.str(), string_from_text(vrml_banner_text)); });
+    run(68, [&] { string_assign(s.inventor_banner.str(), string_from_text(inventor_banner_text)); });
+    run(69, [&] { string_assign(s.stl_banner.str(), string_from_text(stl_banner_text)); });
+
+    run(71, [] { converter_print_row({string_from_text("Software by Halvor Penka "), string_from_text(PLYCONV_CONTACT_EMAIL)}); });
+    run(72, [] { converter_print_row("Input files and output files must be 8 characters prefix "); });
+    run(73, [] { converter_print_row("and 3 character suffix (DOS standard). "); });
+    run(74, [] { converter_print_row(" Beta software use at your own risk."); });
+    run(76, [] { converter_print_empty_row(); });
+    run(77, [] { converter_print_row(" This program will only read BINARY ply files "); });
+    run(78, [] { converter_print_row(" it will NOT read ASCII ply files. The output will"); });
+    run(79, [] { converter_print_row(" be 3 files: one VRML, one Inventor and one STL "); });
+    run(80, [] { converter_print_row(" ENTER BINARY PLY (.PLY) file: "); });
+    run(81, [&] { converter_ask(&s.input_name); });
+    run(82, [] { converter_print_row(" Enter name of ouput 3D file (Do not put extension) "); });
+    run(83, [&] { converter_ask(&s.output_base); });
+
+    run(85, [&] { string_assign(&s.output_base, string_trim_right(string_trim_left(&s.output_base))); });
+    run(87, [&] { string_assign(&s.vrml_name, string_concat(&s.output_base, string_from_text(".wrl"))); });
+    run(88, [&] { string_assign(&s.inventor_name, string_concat(&s.output_base, string_from_text(".iv"))); });
+    run(89, [&] { string_assign(&s.stl_name, string_concat(&s.output_base, string_from_text(".stl"))); });
+    run(91, [] { converter_print_empty_row(); });
+}
+
+// 92-368: the files, from the first open to the deletion of the temporary
+// files. Returns early, after "CAN NOT PROCESS FILE", when the input cannot
+// be converted.
+void convert() {
+    converter_state& s = converter;
+    const statement_runner run;
+    if (run(92, [] { return print_input_clash(); })) return cannot_process(run);
+
+    run(93, [&] { channel_open(&s.input_name, mode_binary, 0, 0, 12, 0, false); });
+    run(94, [&] { channel_open(temp_name(s.temp_vrml_name), mode_output, 3, 0, 13, 0, false); });
+    run(95, [&] { channel_open(temp_name(s.temp_inventor_name), mode_output, 3, 0, 14, 0, false); });
+    run(96, [&] {
+        // Binary mode keeps a file's old bytes: empty it first, so that the
+        // STL file holds exactly what is written now.
+        converter_empty_file(&s.stl_name);
+        channel_open(&s.stl_name, mode_binary, 0, 0, 15, 0, false);
+    });
+    run(98, [&] {
+        converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
+                             string_from_text(" & "), &s.inventor_name, string_from_text(" & "), &s.stl_name});
+    });
+
+    run(100, [&] { s.corner_index = 0; });
+    run(101, [&] { s.read_position = 1; });
+    run(102, [&] { string_assign(s.copy_line.str(), string_from_text("")); });
+    run(103, [&] { s.header_line_number = 1; });
+    run(104, [&] { s.vertex_count = 0; });
+    run(105, [&] { s.face_count = 0; });
+    run(106, [&] { s.stl_position = 1; });
+
+    stl_write_header();
+    ply_read_header();
+
+    run(153, [] { ply_print_header_fault(); });
+    run(154, [&] { if (s.vertex_count == 0) converter_print_row("VERTEX NOT FOUND!"); });
+    run(155, [&] { if (s.face_count == 0) converter_print_row("FACE NOT FOUND!"); });
+    if (run(156, [&] { return s.vertex_count == 0 || s.face_count == 0 || s.header_end == header_file_empty ||
+                              s.header_end == header_without_end_marker; }))
+        return cannot_process(run);
+    if (!run(158, [] { return ply_records_fit(); })) {
+        run(159, [] { converter_print_row("Header promises more records than the file holds"); });
+        return cannot_process(run);
+    }
+
+    text_write_heads();
+    ply_read_vertices();
+    text_write_list_ends();
+    stl_write_count();
+    ply_read_faces();
+    run(290, [] { ply_check_body_end(); });
+    text_write_body_ends();
+
+    run(304, [] { channel_close(12); });
+    run(305, [] { channel_close(13); });
+    run(306, [] { channel_close(14); });
+    text_copy_vrml();
+    text_copy_inventor();
+    run(366, [&] { delete_files(temp_name(s.temp_vrml_name)); });
+    run(367, [&] { delete_files(temp_name(s.temp_inventor_name)); });
+    run(368, [&] {
+        if (s.body_ended_early) converter_print_row("File ended inside the face records; missing bytes read as 0");
+    });
+    s.outcome = converter_converted;
+}
+
+} // namespace
+
+void converter_main() {
+    set_extended_precision();
+    install_arithmetic_fault_handler();
+    chained_start_entry shared_block[converter_shared_block_count];
+    converter_shared_block(shared_block);
+    chained_start_restore(shared_block, converter_shared_block_count);
+
+    const statement_runner run;
+    ask_names();
+    convert();
+    run(370, [] { end_program(); });
+    park_program_thread(); // not reached: end_program never returns
+}

@@ -1,0 +1,127 @@
+// The converter's variables: one record, one instance, used by the program
+// thread only (the progress counts below excepted).
+//
+// Numbers follow the program's types: counts and loop variables are float32,
+// file positions float64, and arithmetic on them is done in extended
+// precision (long double, the 80-bit format on x86-64) and rounded to the
+// field's type when stored. Every position handed to a channel goes through
+// round_to_integer.
+#pragma once
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "runtime/control/chained_start.h"
+#include "runtime/strings/byte_string.h"
+
+// The PLY body, the STL file and the chain file are little-endian, and values
+// move between them and the fields below as their memory bytes.
+static_assert(std::endian::native == std::endian::little, "the converter needs a little-endian host");
+static_assert(sizeof(long double) > sizeof(double), "the converter computes in extended precision");
+
+// How the header phase ended.
+enum ply_header_end : int32_t {
+    header_reading = 0,       // still collecting lines
+    header_end_marker,        // the line "end_header" was read
+    header_wrong_format,      // line 2 is not binary_little_endian
+    header_file_empty,        // the file has no byte at all
+    header_without_end_marker // the file ended before an "end_header" line
+};
+
+// How the last conversion ended, for the front ends that report it.
+enum converter_outcome : int32_t {
+    converter_running = 0,
+    converter_converted,      // all three files written
+    converter_cannot_process, // "CAN NOT PROCESS FILE"
+};
+
+struct converter_state {
+    // --- shared_block: the 43 entries a chained start restores, in order ---
+    int16_t spare_01 = 0;              //  1
+    double scan_index = 0;             //  2 facet write loop, copy scans
+    double header_line_number = 0;     //  3 header line being collected
+    double spare_04 = 0;               //  4
+    double corner_vertex_1 = 0;        //  5 vertex index + 1 of the face's corners 1-3
+    double corner_vertex_2 = 0;        //  6
+    double corner_vertex_3 = 0;        //  7
+    float spare_08 = 0;                //  8
+    int32_t spare_09 = 0;              //  9
+    int16_t spare_10 = 0;              // 10
+    int32_t spare_11 = 0;              // 11
+    double lookup_position = 0;        // 12 PLY position of a corner read again
+    double read_position = 0;          // 13 1-based position of the next PLY byte
+    double spare_14 = 0;               // 14
+    double first_vertex_position = 0;  // 15 the byte after the header
+    double stl_position = 0;           // 16 1-based position of the next STL write
+    double spare_17 = 0;               // 17
+    double spare_18 = 0;               // 18
+    int32_t face_count = 0;            // 19 from the face element line
+    fixed_string<1> byte_buffer;       // 20 one-byte read buffer
+    fixed_string<80> copy_line;        // 21 kept; the copy reads into copy_text
+    fixed_string<80> spare_22;         // 22
+    fixed_string<80> vrml_banner;      // 23
+    fixed_string<80> inventor_banner;  // 24
+    fixed_string<80> stl_banner;       // 25
+    float vertex_x = 0;                // 26 coordinates of the last vertex read
+    float vertex_y = 0;                // 27
+    float vertex_z = 0;                // 28
+    float spare_29_34[6] = {};         // 29-34
+    float transfer_value = 0;          // 35 4-byte transfer buffer
+    int32_t spare_36 = 0;              // 36
+    int32_t corner_index = 0;          // 37 last vertex index read from a face record
+    int32_t spare_38 = 0;              // 38
+    float normal_x = 0;                // 39 result of facet_normal
+    float normal_y = 0;                // 40
+    float normal_z = 0;                // 41
+    int16_t spare_42 = 0;              // 42
+    fixed_string<80> spare_43;         // 43
+
+    // --- the other variables of the program ---
+    byte_string input_name;    // as typed, not trimmed
+    byte_string output_base;   // trimmed at both ends
+    byte_string vrml_name;     // output_base + ".wrl"
+    byte_string inventor_name; // output_base + ".iv"
+    byte_string stl_name;      // output_base + ".stl"
+    byte_string current_text;  // last header byte; the line being cleaned
+    byte_string header_text;   // the header line being collected; work string of the copy
+    byte_string token_a;       // fixed-column slices of a header line
+    byte_string token_b;
+    byte_string token_c;
+    byte_string count_text;    // a face record's corner count byte
+    byte_string copy_text;     // line buffer of the copy, as long as the line
+    float byte_code = 0;       // code of the last header byte
+    float vertex_count = 0;    // from the vertex element line
+    float vertex_counter = 0;  // loop variables
+    float face_counter = 0;
+    float corner_counter = 0;
+    float corner_count = 0;    // corners of the current face
+    float line_length = 0;     // length of the line being cleaned
+    float facet_values[13] = {}; // one STL facet: 1-3 the normal, 4-12 the corners; 0 unused
+    uint8_t probe_byte = 0;    // byte read by the file-length checks
+
+    // Names of the two temporary files. Batch runs set unique names.
+    std::string temp_vrml_name = "TEMP1.TMP";
+    std::string temp_inventor_name = "TEMP2.TMP";
+
+    ply_header_end header_end = header_reading;
+    bool body_ended_early = false; // the file ended inside the face records
+    converter_outcome outcome = converter_running;
+};
+
+extern converter_state converter;
+
+// The shared_block as the chained start restores it: address and byte size
+// of each entry, in order.
+inline constexpr int32_t converter_shared_block_count = 43;
+void converter_shared_block(chained_start_entry entries[converter_shared_block_count]);
+
+// Records done of records promised, for a progress display on another
+// thread. Relaxed atomics: a reader only needs a recent value.
+struct converter_progress_counts {
+    std::atomic<int64_t> records_promised{0}; // vertex and face records the header promises
+    std::atomic<int64_t> records_done{0};
+};
+
+extern converter_progress_counts converter_progress;

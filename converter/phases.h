@@ -1,0 +1,46 @@
+// The phases of a conversion, in the order converter_main runs them. Each is
+// a run of numbered statements over the converter's record (converter_state.h)
+// and the four channels: 12 the PLY file, 13 and 14 the temporary VRML and
+// Inventor texts (later 13 a temporary file read back and 12 a final file),
+// 15 the STL file.
+#pragma once
+
+#include "runtime/strings/byte_string.h"
+
+// STL header, facet count and facets (stl_writer.cpp).
+void stl_write_header(); // 108-109: the 80 banner bytes
+void stl_write_count();  // 225-226: the face count as the facet count
+void stl_write_facet();  // 247-289: one facet from the face's first three corners
+
+// The normal of the facet with corners 1, 2, 3: (corner 1 - corner 3) x
+// (corner 2 - corner 3), not normalised, into normal_x, normal_y, normal_z.
+// Does nothing while a runtime error is pending. Statements 376-384.
+void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
+                  const float& z2, const float& x3, const float& y3, const float& z3);
+
+// The PLY header, byte by byte up to "end_header" (ply_header.cpp).
+void ply_read_header();        // 111-151
+void ply_print_header_fault(); // 153: the row for a header cut short by the file's end
+
+// The body records (ply_records.cpp).
+bool ply_records_fit();        // 158: the promised records fit in the file
+void ply_read_vertices();      // 194-207
+void ply_read_faces();         // 228-289, each face's facet included
+void ply_check_body_end();     // 290: whether the face records ran past the file's end
+
+// The VRML and Inventor texts (text_writers.cpp).
+void text_write_heads();      // 162-192
+void text_write_list_ends();  // 210-223
+void text_write_body_ends();  // 294-302
+void text_copy_vrml();        // 308-335
+void text_copy_inventor();    // 337-364
+
+// Names and files as the OS sees them (file_checks.cpp).
+
+// Empties the named file when it exists; a missing file, or one that cannot
+// be emptied, is left as it is (the open that follows reports what matters).
+void converter_empty_file(byte_string* name);
+
+// True when both names reach the same existing file (same device and inode,
+// links followed).
+bool converter_same_file(byte_string* a, byte_string* b);

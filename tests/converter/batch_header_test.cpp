@@ -1,0 +1,169 @@
+// The PLY header from a shell: the first two lines, the element lines and
+// their fixed columns, the count check, and headers cut short by the end of
+// the file.
+#include <gtest/gtest.h>
+
+#include "batch_runner.h"
+#include "expected_output.h"
+#include "ply_fixture.h"
+
+namespace {
+
+const std::vector<vertex3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::string triangle_body = ply_vertices(triangle) + ply_faces({{0, 1, 2}});
+
+const char* const first_line_rows[] = {"Can not read this type of file", "Header does not have 'ply' as 1st line"};
+
+std::string header_with(const std::string& first, const std::string& format) {
+    return ply_lines({first, format, "comment made by hand", "element vertex 3", "property float x", "property float y",
+                      "property float z", "element face 1", "property list uchar int vertex_indices", "end_header"});
+}
+
+std::string crlf_header() {
+    return "ply\r\nformat binary_little_endian 1.0\r\ncomment made by hand\r\nelement vertex 3\r\n"
+           "element face 1\r\nend_header\r\n";
+}
+
+struct header_case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> rows; // after the echo row
+    int status;
+    size_t stl_size;
+};
+
+const header_case header_cases[] = {
+    {"UpperCaseFirstLineWarnsAndConverts", header_with("PLY", "format binary_little_endian 1.0") + triangle_body,
+     {first_line_rows[0], first_line_rows[1]}, 0, 134},
+    {"FirstLineWithMoreWarnsAndConverts", header_with("ply 1", "format binary_little_endian 1.0") + triangle_body,
+     {first_line_rows[0], first_line_rows[1]}, 0, 134},
+    {"FirstLineWithSpacesAroundPasses", header_with("  ply  ", "format binary_little_endian 1.0") + triangle_body,
+     {}, 0, 134},
+    {"AsciiFormatCannotBeProcessed", header_with("ply", "format ascii 1.0") + triangle_body,
+     {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
+      "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
+     3, 80},
+    {"BigEndianFormatCannotBeProcessed", header_with("ply", "format binary_big_endian 1.0") + triangle_body,
+     {"This program only reads little endian binary 'ply' files", "This file is of type:",
+      "format binary_big_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
+     3, 80},
+    {"FormatWordOutOfItsColumnsFails", header_with("ply", "  format  binary_little_endian 1.0") + triangle_body,
+     {"This program only reads little endian binary 'ply' files", "This file is of type:",
+      "format  binary_little_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
+     3, 80},
+    {"VertexElementOnLineThreeIsNotRead",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "element face 1",
+                "end_header"}) + triangle_body,
+     {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"VertexLineWithoutCountGivesZero",
+     ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex", "element face 1",
+                "end_header"}) + triangle_body,
+     {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"FaceLineWithoutCountIsPassedOver",
+     ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face",
+                "end_header"}) + triangle_body,
+     {"FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"EndMarkerOnTheFirstLineLeavesBothCountsZero", ply_lines({"end_header"}) + triangle_body,
+     {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"LaterElementLineReplacesTheCount",
+     ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 9", "element face 7",
+                "element vertex 3", "element face 1", "end_header"}) + triangle_body,
+     {}, 0, 134},
+    {"EmptyFileEndsTheHeaderWithOneRow", "",
+     {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"HeaderWithoutEndMarkerIsNotConverted",
+     ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face 1"}) +
+         triangle_body,
+     {"Header has no 'end_header' line before the end of the file", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"CarriageReturnLineEndsKeepTheHeaderOpen", crlf_header() + triangle_body,
+     {first_line_rows[0], first_line_rows[1], "Header has no 'end_header' line before the end of the file",
+      "CAN NOT PROCESS FILE"},
+     3, 80},
+    {"EndOfFileBeforeAnyCountNamesBothMissing", ply_lines({"ply", "format binary_little_endian 1.0"}),
+     {"Header has no 'end_header' line before the end of the file", "VERTEX NOT FOUND!", "FACE NOT FOUND!",
+      "CAN NOT PROCESS FILE"},
+     3, 80},
+};
+
+class BatchHeader : public testing::TestWithParam<header_case> {};
+
+TEST_P(BatchHeader, RowsStatusAndFiles) {
+    const header_case& c = GetParam();
+    temp_folder folder;
+    folder.write("in.ply", c.file);
+
+    const batch_result run = run_batch(folder, "in.ply", "out");
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, rows_text(dialogue_rows("in.ply", "out"), c.rows));
+    EXPECT_EQ(folder.read("out.stl").size(), c.stl_size);
+    EXPECT_EQ(folder.read("in.ply"), c.file); // the input is never changed
+    if (c.status == 3) {
+        // The early end: the STL header alone, no VRML or Inventor file, and
+        // (from a shell) no temporary file either.
+        EXPECT_EQ(folder.read("out.stl"), stl_banner());
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
+    } else {
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchHeader, testing::ValuesIn(header_cases),
+                         [](const testing::TestParamInfo<header_case>& info) { return std::string(info.param.name); });
+
+TEST(BatchHeaderCounts, PowerOfTenCountTextIsRead) {
+    std::vector<vertex3> vertices;
+    for (int i = 0; i < 1000; ++i) vertices.push_back({static_cast<float>(i), 0, 0});
+    temp_folder folder;
+    folder.write("in.ply", ply_header("1e3", "1") + ply_vertices(vertices) + ply_faces({{0, 1, 999}}));
+
+    const batch_result run = run_batch(folder, "in.ply", "out");
+
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = lines_of(folder.read("out.wrl"));
+    ASSERT_GT(lines.size(), 1021u);
+    EXPECT_EQ(lines[19], "0.0000 0.0000 0.0000,\r");
+    EXPECT_EQ(lines[19 + 999], "999.0000 0.0000 0.0000,\r");
+    EXPECT_EQ(lines[19 + 1000], "0 0 0\r");
+    EXPECT_EQ(lines[19 + 1005], "coordIndex [\r");
+    EXPECT_EQ(lines[19 + 1006], "0, 1, 999, -1,\r");
+}
+
+TEST(BatchHeaderCounts, FaceCountFromTwoToTheThirtyFirstTurnsNegativeAndReadsNoFace) {
+    temp_folder folder;
+    folder.write("in.ply", ply_header("3", "2147483648") + ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+
+    const batch_result run = run_batch(folder, "in.ply", "out");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, rows_text(dialogue_rows("in.ply", "out"), {}));
+    // The count is written as read: its low 32 bits.
+    EXPECT_EQ(folder.read("out.stl"), stl_banner() + le_int32(INT32_MIN));
+    const std::vector<std::string> points = {"0.0000 0.0000 0.0000,", "1.0000 0.0000 0.0000,", "0.0000 1.0000 0.0000,"};
+    EXPECT_EQ(folder.read("out.wrl"), expected_wrl(points, {}));
+}
+
+TEST(BatchHeaderCounts, FaceCountRoundsHalfToEven) {
+    temp_folder folder;
+    folder.write("in.ply", ply_header("3", "2.5") + ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) +
+                               ply_faces({{0, 1, 2}, {2, 1, 0}, {1, 1, 1}}));
+
+    ASSERT_EQ(run_batch(folder, "in.ply", "out").status, 0);
+    const std::vector<std::string> points = {"0.0000 0.0000 0.0000,", "1.0000 0.0000 0.0000,", "0.0000 1.0000 0.0000,"};
+    EXPECT_EQ(folder.read("out.iv"), expected_iv(points, {"0, 1, 2, -1,", "2, 1, 0, -1,"}));
+    EXPECT_EQ(folder.read("out.stl").size(), 84u + 2 * 50);
+}
+
+TEST(BatchHeaderCounts, MissingInputIsCreatedEmptyAndNotConverted) {
+    temp_folder folder;
+
+    const batch_result run = run_batch(folder, "missing.ply", "out");
+
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, rows_text(dialogue_rows("missing.ply", "out"),
+                                 {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}));
+    ASSERT_TRUE(folder.exists("missing.ply"));
+    EXPECT_EQ(folder.read("missing.ply"), "");
+}
+
+} // namespace

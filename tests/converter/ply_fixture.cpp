@@ -1,0 +1,44 @@
+#include "ply_fixture.h"
+
+#include <bit>
+
+std::string le_int32(int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((bits >> shift) & 0xFF);
+    return bytes;
+}
+
+std::string le_float(float value) { return le_int32(std::bit_cast<int32_t>(value)); }
+
+std::string ply_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string ply_header(const std::string& vertex_count, const std::string& face_count) {
+    return ply_lines({"ply", "format binary_little_endian 1.0", "comment made by hand", "element vertex " + vertex_count,
+                      "property float x", "property float y", "property float z", "element face " + face_count,
+                      "property list uchar int vertex_indices", "end_header"});
+}
+
+std::string ply_vertices(const std::vector<vertex3>& vertices) {
+    std::string bytes;
+    for (const vertex3& v : vertices) bytes += le_float(v[0]) + le_float(v[1]) + le_float(v[2]);
+    return bytes;
+}
+
+std::string ply_faces(const std::vector<face_corners>& faces) {
+    std::string bytes;
+    for (const face_corners& face : faces) {
+        bytes += static_cast<char>(face.size());
+        for (int32_t index : face) bytes += le_int32(index);
+    }
+    return bytes;
+}
+
+std::string ply_file(const std::vector<vertex3>& vertices, const std::vector<face_corners>& faces) {
+    return ply_header(std::to_string(vertices.size()), std::to_string(faces.size())) + ply_vertices(vertices) +
+           ply_faces(faces);
+}

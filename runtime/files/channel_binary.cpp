@@ -11,9 +11,14 @@ int32_t last_read_count = 0;
 namespace {
 
 // The static store of byte_region_temp: records handed out one after the
-// other from blocks that are never freed.
+// other from blocks that are never freed. Each block links the one before,
+// so that every block stays reachable.
 constexpr int32_t regions_per_block = 256;
-byte_region* region_block = nullptr;
+struct region_block {
+    region_block* previous;
+    byte_region records[regions_per_block];
+};
+region_block* newest_block = nullptr;
 int32_t regions_used = regions_per_block;
 
 // The checks shared by get and put. Returns the slot, or -1 with the error
@@ -77,11 +82,13 @@ byte_region* byte_region_make(void* address, int32_t length, byte_region* record
 
 byte_region* byte_region_temp(void* address, int32_t length) {
     if (regions_used == regions_per_block) {
-        region_block = static_cast<byte_region*>(std::calloc(regions_per_block, sizeof(byte_region)));
-        if (region_block == nullptr) raise_error(504); // Out of memory: ends the process
+        auto* block = static_cast<region_block*>(std::calloc(1, sizeof(region_block)));
+        if (block == nullptr) raise_error(504); // Out of memory: ends the process
+        block->previous = newest_block;
+        newest_block = block;
         regions_used = 0;
     }
-    return byte_region_make(address, length, &region_block[regions_used++]);
+    return byte_region_make(address, length, &newest_block->records[regions_used++]);
 }
 
 void channel_get(int32_t channel, int64_t position, const byte_region* region, bool position_given) {

@@ -1,0 +1,192 @@
+// File names and files from a shell: output names, the input kept safe,
+// rewriting old outputs, failures and their exit status, temporary files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "batch_runner.h"
+#include "expected_output.h"
+#include "ply_fixture.h"
+
+namespace {
+
+const std::vector<vertex3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::vector<std::string> triangle_points = {"0.0000 0.0000 0.0000,", "1.0000 0.0000 0.0000,",
+                                                  "0.0000 1.0000 0.0000,"};
+
+struct naming_case {
+    const char* name;
+    std::string input;
+    std::string output_base;
+    std::string echo;                 // the echo row
+    std::vector<std::string> outputs; // .wrl, .iv, .stl
+};
+
+const naming_case naming_cases[] = {
+    {"PlainBase", "in.ply", "out", " in.ply > out.wrl & out.iv & out.stl", {"out.wrl", "out.iv", "out.stl"}},
+    {"BaseIsTrimmedAtBothEnds", "in.ply", "  out  ", " in.ply > out.wrl & out.iv & out.stl",
+     {"out.wrl", "out.iv", "out.stl"}},
+    {"EmptyBaseGivesBareExtensions", "in.ply", "", " in.ply > .wrl & .iv & .stl", {".wrl", ".iv", ".stl"}},
+    {"BaseKeepsItsDot", "in.ply", "out.x", " in.ply > out.x.wrl & out.x.iv & out.x.stl",
+     {"out.x.wrl", "out.x.iv", "out.x.stl"}},
+    {"InputNameIsTakenWithItsSpaces", " in.ply", "out", "  in.ply > out.wrl & out.iv & out.stl",
+     {"out.wrl", "out.iv", "out.stl"}},
+    {"InputWithoutExtension", "mesh", "out", " mesh > out.wrl & out.iv & out.stl", {"out.wrl", "out.iv", "out.stl"}},
+    {"BackslashSeparatesFolders", "in.ply", "sub\\out", " in.ply > sub\\out.wrl & sub\\out.iv & sub\\out.stl",
+     {"sub/out.wrl", "sub/out.iv", "sub/out.stl"}},
+};
+
+class BatchNames : public testing::TestWithParam<naming_case> {};
+
+TEST_P(BatchNames, OutputsAreNamedFromTheTrimmedBase) {
+    const naming_case& c = GetParam();
+    temp_folder folder;
+    ASSERT_EQ(::mkdir(folder.at("sub").c_str(), 0700), 0);
+    folder.write(c.input, ply_file(triangle, {{0, 1, 2}}));
+
+    const batch_result run = run_batch(folder, c.input, c.output_base);
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> rows = dialogue_rows(c.input, c.output_base);
+    rows.back() = c.echo;
+    EXPECT_EQ(run.out, rows_text(rows, {}));
+    EXPECT_EQ(folder.read(c.outputs[0]), expected_wrl(triangle_points, {"0, 1, 2, -1,"}));
+    EXPECT_EQ(folder.read(c.outputs[1]), expected_iv(triangle_points, {"0, 1, 2, -1,"}));
+    EXPECT_EQ(folder.read(c.outputs[2]).size(), 134u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchNames, testing::ValuesIn(naming_cases),
+                         [](const testing::TestParamInfo<naming_case>& info) { return std::string(info.param.name); });
+
+TEST(BatchFiles, ConvertingAgainRewritesEveryOutputToItsExactLength) {
+    temp_folder folder;
+    folder.write("big.ply", ply_file(triangle, {{0, 1, 2}, {2, 1, 0}, {0, 2, 1}}));
+    folder.write("small.ply", ply_file(triangle, {{0, 1, 2}}));
+    ASSERT_EQ(run_batch(folder, "big.ply", "out").status, 0);
+    ASSERT_EQ(folder.read("out.stl").size(), 84u + 3 * 50);
+
+    ASSERT_EQ(run_batch(folder, "small.ply", "out").status, 0);
+
+    EXPECT_EQ(folder.read("out.stl"), expected_stl(1, {{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}}));
+    EXPECT_EQ(folder.read("out.wrl"), expected_wrl(triangle_points, {"0, 1, 2, -1,"}));
+    EXPECT_EQ(folder.read("out.iv"), expected_iv(triangle_points, {"0, 1, 2, -1,"}));
+}
+
+struct clash_case {
+    const char* name;
+    std::string input;     // the PLY file as named on the command line
+    std::string link;      // a symbolic link made to in.ply first, or ""
+    std::string output_base;
+    std::string clash_row; // the row that names the clash
+};
+
+const clash_case clash_cases[] = {
+    {"VrmlNameIsTheInput", "in.wrl", "", "in", "in.wrl would overwrite the PLY input file"},
+    {"InventorNameIsTheInputSpelledAnotherWay", "./in.iv", "", "in", "in.iv would overwrite the PLY input file"},
+    {"StlNameLinksToTheInput", "in.ply", "out.stl", "out", "out.stl would overwrite the PLY input file"},
+};
+
+class BatchClash : public testing::TestWithParam<clash_case> {};
+
+TEST_P(BatchClash, InputIsNeverOverwritten) {
+    const clash_case& c = GetParam();
+    temp_folder folder;
+    const std::string ply = ply_file(triangle, {{0, 1, 2}});
+    folder.write(c.input, ply);
+    if (!c.link.empty()) {
+        ASSERT_EQ(::symlink("in.ply", folder.at(c.link).c_str()), 0);
+    }
+    const std::vector<std::string> before = folder.names();
+
+    const batch_result run = run_batch(folder, c.input, c.output_base);
+
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::vector<std::string> rows = dialogue_rows(c.input, c.output_base);
+    rows.pop_back(); // no file is opened, so no echo row
+    EXPECT_EQ(run.out, rows_text(rows, {c.clash_row, "CAN NOT PROCESS FILE"}));
+    EXPECT_EQ(folder.read(c.input), ply);
+    EXPECT_EQ(folder.names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchClash, testing::ValuesIn(clash_cases),
+                         [](const testing::TestParamInfo<clash_case>& info) { return std::string(info.param.name); });
+
+TEST(BatchFiles, MissingOutputFolderIsARuntimeErrorOfTheFirstOpenThere) {
+    temp_folder folder;
+    folder.write("in.ply", ply_file(triangle, {{0, 1, 2}}));
+
+    const batch_result run = run_batch(folder, "in.ply", "nowhere/out");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "plyconv: runtime error 76 at line 94: Path not found\n");
+    std::vector<std::string> rows = dialogue_rows("in.ply", "nowhere/out");
+    rows.pop_back(); // the run ends before the echo row
+    EXPECT_EQ(run.out, rows_text(rows, {}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply"}));
+}
+
+TEST(BatchFiles, TwoRunsInOneFolderAtOnceEachWriteTheirOwnFiles) {
+    // Big enough that the two runs overlap.
+    std::vector<vertex3> many;
+    std::vector<face_corners> faces;
+    for (int i = 0; i < 600; ++i) many.push_back({static_cast<float>(i), static_cast<float>(i % 7), 0.5f});
+    for (int i = 0; i + 2 < 600; ++i) faces.push_back({i, i + 1, i + 2});
+    const std::string first = ply_file(many, faces);
+    const std::string second = ply_file(triangle, std::vector<face_corners>(400, {0, 1, 2}));
+
+    temp_folder alone;
+    alone.write("a.ply", first);
+    alone.write("b.ply", second);
+    ASSERT_EQ(run_batch(alone, "a.ply", "a").status, 0);
+    ASSERT_EQ(run_batch(alone, "b.ply", "b").status, 0);
+
+    temp_folder shared;
+    shared.write("a.ply", first);
+    shared.write("b.ply", second);
+    batch_result run_a, run_b;
+    std::thread other([&] { run_b = run_batch(shared, "b.ply", "b"); });
+    run_a = run_batch(shared, "a.ply", "a");
+    other.join();
+
+    EXPECT_EQ(run_a.status, 0) << run_a.err;
+    EXPECT_EQ(run_b.status, 0) << run_b.err;
+    for (const char* name : {"a.wrl", "a.iv", "a.stl", "b.wrl", "b.iv", "b.stl"})
+        EXPECT_EQ(shared.read(name), alone.read(name)) << name;
+    EXPECT_EQ(shared.names(), alone.names()); // no temporary file left
+}
+
+struct usage_case {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+const usage_case usage_cases[] = {
+    {"MissingOutputBase", {"--batch", "in.ply"}},
+    {"OneArgumentTooMany", {"--batch", "in.ply", "out", "more"}},
+    {"CommaInAName", {"--batch", "a,b.ply", "out"}},
+    {"LeadingDoubleQuote", {"--batch", "\"in.ply\"", "out"}},
+    {"ControlCharacterInAName", {"--batch", "in.ply", "o\tut"}},
+    {"NameLongerThanALine", {"--batch", std::string(256, 'a'), "out"}},
+    {"UnknownOption", {"--convert", "in.ply", "out"}},
+};
+
+class BatchUsage : public testing::TestWithParam<usage_case> {};
+
+TEST_P(BatchUsage, IsRefusedWithStatus64AndNoFile) {
+    temp_folder folder;
+    std::vector<std::string> argv = {PLYCONV_PROGRAM};
+    argv.insert(argv.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+
+    const batch_result run = run_command(folder, argv);
+
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err, "");
+    EXPECT_TRUE(folder.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchUsage, testing::ValuesIn(usage_cases),
+                         [](const testing::TestParamInfo<usage_case>& info) { return std::string(info.param.name); });
+
+} // namespace

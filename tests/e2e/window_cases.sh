@@ -1,0 +1,312 @@
+#!/usr/bin/env bash
+# End-to-end cases of the window program and the X11 platform layer.
+#
+#   window_cases.sh BUILD_DIR_OF_TESTS_E2E CASE
+#
+# Each case runs on its own Xvfb. The console pictures are compared pixel by
+# pixel with the rows the console must show, rendered by e2e_screen_check
+# through the console font and colours.
+set -euo pipefail
+
+bin=$1
+case_name=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
+
+e2e_require_tools
+e2e_start_display
+
+demo="$bin/e2e_console_demo"
+probe="$bin/e2e_platform_probe"
+check="$bin/e2e_screen_check"
+
+# The demo's first rows (row 2 holds code page 437 glyphs 176, 177, 178,
+# 219, 1 and 2).
+row1='1=plyconv window check'
+row2=$'2=Glyphs: 0123456789 ABCxyz ~!@#$%^&*() \xB0\xB1\xB2\xDB\x01\x02'
+
+# Starts the demo with the given command-line text and waits for its window;
+# sets demo_pid and win. Without a window manager the window starts at
+# (-1,-1), one pixel off the screen; it is moved into view so that the whole
+# picture can be read, and given the keyboard.
+start_demo() {
+  "$demo" "$@" >"$e2e_work/demo.out" 2>"$e2e_work/demo.err" &
+  demo_pid=$!
+  e2e_pids+=("$demo_pid")
+  win=$(e2e_wait_window '^Untitled$')
+  xdotool windowmove "$win" 0 0
+  xdotool windowfocus --sync "$win"
+}
+
+# Waits up to 10 s for the console picture to match (arguments as for
+# "e2e_screen_check console" after the file).
+expect_screen() {
+  local i
+  for i in $(seq 100); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    "$check" console "$e2e_work/shot.xwd" "$@" 2>"$e2e_work/check.err" && return 0
+    sleep 0.1
+  done
+  cat "$e2e_work/check.err" >&2
+  fail "the console does not show what it should (see above)"
+}
+
+expect_exit_code() {
+  local want=$1 seconds=$2
+  e2e_wait_exit "$demo_pid" "$seconds"
+  [ "$e2e_exit_code" = "$want" ] || fail "exit code $e2e_exit_code, expected $want; stderr: $(cat "$e2e_work/demo.err")"
+}
+
+at_the_question() {
+  start_demo "$@"
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3
+}
+
+case_title_and_size() {
+  start_demo
+  [ "$(xdotool getwindowname "$win")" = Untitled ] || fail "title is '$(xdotool getwindowname "$win")'"
+  [ "$(e2e_window_size "$win")" = 640x400 ] || fail "client area is $(e2e_window_size "$win")"
+  e2e_shot "$win" "$e2e_work/shot.xwd"
+  [ "$("$check" size "$e2e_work/shot.xwd")" = 640x400 ] || fail "picture is $("$check" size "$e2e_work/shot.xwd")"
+}
+
+case_black_before_printing() {
+  # "blank" waits for a key before it prints: the window shows the empty
+  # console, every cell a blank in colour 7 on 0, all black.
+  start_demo blank
+  expect_screen
+  xdotool key a
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3
+}
+
+case_typed_text_and_backspace() {
+  at_the_question
+  xdotool type --delay 40 hello
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? hello' --cursor 12,3
+  # The check can fail: the same picture against a wrong row.
+  if "$check" console "$e2e_work/shot.xwd" --row "$row1" --row "$row2" --row '3=Name? hellp' --cursor 12,3 2>/dev/null; then
+    fail "a wrong row was accepted"
+  fi
+  xdotool key --delay 40 BackSpace BackSpace
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? hel' --cursor 10,3
+  xdotool type --delay 40 'p!'
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? help!' --cursor 13,3
+  xdotool key Return
+  # After the line input no cursor is drawn.
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? help!' --row '4=Typed: help!' \
+    --row '25=Press any key to continue' --cursor 26,25 --cursor-state off
+  xdotool key space
+  expect_exit_code 0 10
+}
+
+case_cursor_blinks_at_the_question() {
+  at_the_question
+  local seen_on=0 seen_off=0 i
+  for i in $(seq 100); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    if "$check" console "$e2e_work/shot.xwd" --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3 --cursor-state on 2>/dev/null; then
+      seen_on=1
+    elif "$check" console "$e2e_work/shot.xwd" --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3 --cursor-state off 2>/dev/null; then
+      seen_off=1
+    else
+      fail "the console shows neither state of the cursor"
+    fi
+    [ $seen_on = 1 ] && [ $seen_off = 1 ] && return 0
+    sleep 0.05
+  done
+  fail "the cursor did not blink (on seen: $seen_on, off seen: $seen_off)"
+}
+
+case_end_prompt_ignores_shift_and_ends_on_arrow() {
+  at_the_question
+  xdotool key Return
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --row '4=Typed: ' --row '25=Press any key to continue'
+  xdotool key Shift_L
+  sleep 1
+  e2e_running "$demo_pid" || fail "Shift alone ended the end prompt"
+  xdotool key Right
+  expect_exit_code 0 10
+}
+
+case_close_box_ends_with_zero() {
+  at_the_question
+  "$bin/e2e_send_close" "$win"
+  expect_exit_code 0 10
+}
+
+case_ctrl_break_ends_with_zero() {
+  at_the_question
+  xdotool key ctrl+Pause
+  expect_exit_code 0 10
+}
+
+case_pause_holds_until_a_key() {
+  # Pause stops the program; the next key only resumes it and is not
+  # typed; the key after it is.
+  at_the_question
+  xdotool key Pause
+  sleep 0.3
+  xdotool key x
+  sleep 0.3
+  xdotool key y
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? y' --cursor 8,3
+}
+
+case_window_snaps_back_to_640x400() {
+  start_demo
+  xdotool windowsize "$win" 800 600
+  e2e_wait_size "$win" 640x400
+}
+
+case_alt_enter_five_times_returns_to_window() {
+  at_the_question
+  xdotool key alt+Return
+  e2e_wait_size "$win" 1024x768
+  xdotool key --delay 200 alt+Return alt+Return alt+Return
+  sleep 0.5
+  [ "$(e2e_window_size "$win")" = 1024x768 ] || fail "left full screen too early"
+  xdotool key alt+Return
+  e2e_wait_size "$win" 640x400
+  # None of the five reached the line input.
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3
+}
+
+# Answers the question, waits for the error report and checks its box: the
+# title, that it belongs to the console window, and its three rows of text.
+at_the_error_box() {
+  at_the_question error
+  xdotool type --delay 40 a
+  xdotool key Return
+  box=$(e2e_wait_window '^Unhandled Error #53$')
+  e2e_wait_focus "$box"
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$win")" || fail "the box is not transient for the console"
+  local row=0 text
+  for text in 'Line:308' 'File not found' 'Continue?'; do
+    local ok=0 i
+    for i in $(seq 50); do
+      e2e_shot "$box" "$e2e_work/box.xwd"
+      if "$check" text "$e2e_work/box.xwd" 16 $((16 + 16 * row)) 000000 d4d0c8 "$text" 2>"$e2e_work/check.err"; then
+        ok=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ $ok = 1 ] || { cat "$e2e_work/check.err" >&2; fail "the box does not show '$text'"; }
+    row=$((row + 1))
+  done
+}
+
+case_error_box_yes_goes_on() {
+  at_the_error_box
+  xdotool key y
+  expect_screen --row "$row1" --row "$row2" --row '3=Name? a' --row '4=Typed: a' --row '5=After the error' \
+    --row '25=Press any key to continue'
+  # The box gave the keyboard back to the console.
+  xdotool key space
+  expect_exit_code 0 10
+}
+
+case_error_box_no_ends_with_zero() {
+  at_the_error_box
+  xdotool key n
+  expect_exit_code 0 10
+}
+
+case_no_display_exits_with_one() {
+  local rc=0
+  env -u DISPLAY "$demo" >"$e2e_work/out" 2>"$e2e_work/err" || rc=$?
+  [ "$rc" = 1 ] || fail "exit code $rc without a display, expected 1"
+  [ "$(wc -l <"$e2e_work/err")" = 1 ] || fail "expected one line on stderr, got: $(cat "$e2e_work/err")"
+  grep -q 'cannot open the X display' "$e2e_work/err" || fail "stderr: $(cat "$e2e_work/err")"
+}
+
+# Shows a box with the probe, does something to it and checks the answer.
+#   box_case STYLE ACTION WANT    ACTION: key:KEYSYM or click:BUTTON_INDEX
+box_case() {
+  local style=$1 action=$2 want=$3 caption="Box $RANDOM"
+  "$probe" box "$style" "$caption" $'Line one\nLine two' >"$e2e_work/probe.out" 2>&1 &
+  local pid=$!
+  e2e_pids+=("$pid")
+  local box
+  box=$(e2e_wait_window "^$caption\$")
+  case $action in
+    key:*)
+      e2e_wait_focus "$box"
+      xdotool key "${action#key:}" ;;
+    click:*)
+      local index=${action#click:} x y
+      read -r x y < <(awk -v i="$index" '$1 == "button" { if (n++ == i) print $2 + $4 / 2, $3 + $5 / 2 }' "$e2e_work/probe.out")
+      xdotool mousemove --window "$box" "$x" "$y" click 1 ;;
+  esac
+  e2e_wait_exit "$pid" 10
+  [ "$e2e_exit_code" = 0 ] || fail "probe exit code $e2e_exit_code"
+  grep -qx "answer $want" "$e2e_work/probe.out" || fail "$style box, $action: $(grep answer "$e2e_work/probe.out")"
+}
+
+case_message_box_answers() {
+  box_case yesno key:y 6
+  box_case yesno key:n 7
+  box_case yesno key:Return 6
+  box_case yesno key:Escape 7
+  box_case yesno click:0 6
+  box_case yesno click:1 7
+  box_case yesno-system key:Y 6
+  box_case ok key:Return 1
+  box_case ok key:Escape 1
+  box_case ok click:0 1
+}
+
+case_message_box_picture() {
+  # Title, kind of window, text rows in the console font (black on the
+  # box's grey), including code page 437 glyphs.
+  local text=$'Line:308\nFile not found\n\xB0\xB1\xB2 \x01\x02'
+  "$probe" box yesno 'Unhandled Error #53' "$text" >"$e2e_work/probe.out" 2>&1 &
+  local pid=$!
+  e2e_pids+=("$pid")
+  local box
+  box=$(e2e_wait_window '^Unhandled Error #53$')
+  xprop -id "$box" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG || fail "not a dialog window"
+  xprop -id "$box" WM_NAME | grep -q '"Unhandled Error #53"' || fail "WM_NAME: $(xprop -id "$box" WM_NAME)"
+  local tx ty
+  read -r tx ty < <(awk '$1 == "layout" { print $4, $5 }' "$e2e_work/probe.out")
+  local i ok=0
+  for i in $(seq 50); do
+    e2e_shot "$box" "$e2e_work/box.xwd"
+    if "$check" text "$e2e_work/box.xwd" "$tx" "$ty" 000000 d4d0c8 'Line:308' 2>"$e2e_work/check.err" &&
+      "$check" text "$e2e_work/box.xwd" "$tx" $((ty + 16)) 000000 d4d0c8 'File not found' 2>>"$e2e_work/check.err" &&
+      "$check" text "$e2e_work/box.xwd" "$tx" $((ty + 32)) 000000 d4d0c8 $'\xB0\xB1\xB2 \x01\x02' 2>>"$e2e_work/check.err"; then
+      ok=1
+      break
+    fi
+    sleep 0.1
+  done
+  [ $ok = 1 ] || { cat "$e2e_work/check.err" >&2; fail "the box text is not drawn as it should be"; }
+  e2e_wait_focus "$box"
+  xdotool key Escape
+  e2e_wait_exit "$pid" 10
+  [ "$e2e_exit_code" = 0 ] || fail "probe exit code $e2e_exit_code"
+  grep -qx 'answer 7' "$e2e_work/probe.out" || fail "Escape did not answer No"
+}
+
+case_message_box_without_display() {
+  local rc=0
+  env -u DISPLAY "$probe" box yesno 'Unhandled Error #53' $'Line:308\nFile not found' >"$e2e_work/out" 2>"$e2e_work/err" || rc=$?
+  [ "$rc" = 0 ] || fail "probe exit code $rc"
+  grep -qx 'answer 0' "$e2e_work/out" || fail "answer: $(grep answer "$e2e_work/out")"
+  [ "$(cat "$e2e_work/err")" = $'Unhandled Error #53: Line:308\nFile not found' ] || fail "stderr: $(cat "$e2e_work/err")"
+}
+
+case_lock_states_follow_the_keyboard() {
+  [ "$("$probe" locks)" = 0 ] || fail "locks on at start: $("$probe" locks)"
+  xdotool key Caps_Lock
+  [ "$("$probe" locks)" = 4 ] || fail "after Caps Lock: $("$probe" locks)"
+  xdotool key Num_Lock
+  [ "$("$probe" locks)" = 6 ] || fail "after Num Lock: $("$probe" locks)"
+  xdotool key Caps_Lock Num_Lock
+  [ "$("$probe" locks)" = 0 ] || fail "after switching both off: $("$probe" locks)"
+}
+
+declare -F "case_$case_name" >/dev/null || fail "no case named $case_name"
+"case_$case_name"
+echo "ok: $case_name"

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@ int32_t critical_exit_code = 0;
 namespace {
 
 message_box_handler box_handler = nullptr;
+
+// Memory set aside at start for the critical box: when memory has run out,
+// releasing it lets the box (its texts, the dialog's own allocations) be
+// built at all.
+void* memory_reserve = std::malloc(256 * 1024);
 
 // Writes a box to standard error when no front end shows boxes. Uses only
 // write(2) so that it also serves the out-of-memory and arithmetic-fault
@@ -31,6 +37,8 @@ void write_stderr(const char* text) {
 }
 
 [[noreturn]] void end_with_critical_box(const char* text, const char* caption) {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
     if (box_handler != nullptr) {
         box_handler(text, caption, box_ok | box_system_modal);
     } else {

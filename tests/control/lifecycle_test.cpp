@@ -59,21 +59,24 @@ void check_prompt_then_exit() {
     run_state.exit_code = (prompt_ok && second_key_sent) ? 0 : 1;
 }
 
+[[noreturn]] void run_end_prompt_case() {
+    char program_name[] = "plyconv";
+    char* argv[] = {program_name, nullptr};
+    startup_options options;
+    options.change_to_program_folder = false;
+    startup_prepare(1, argv, options);
+    service_hooks hooks;
+    hooks.before_exit = check_prompt_then_exit;
+    startup_start_threads(end_prompt_program, hooks);
+    run_sleep_ms(500);
+    second_key_sent = true;
+    key_down('y');
+    for (;;) run_sleep_ms(100);
+}
+
 TEST(LifecycleDeathTest, EndPromptWaitsForAKeyTypedAfterIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            char* argv[] = {const_cast<char*>("plyconv"), nullptr};
-            startup_prepare(1, argv, {.change_to_program_folder = false});
-            service_hooks hooks;
-            hooks.before_exit = check_prompt_then_exit;
-            startup_start_threads(end_prompt_program, hooks);
-            run_sleep_ms(500);
-            second_key_sent = true;
-            key_down('y');
-            for (;;) run_sleep_ms(100);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(run_end_prompt_case(), ::testing::ExitedWithCode(0), "");
 }
 
 std::atomic<int> statements_run{0};
@@ -87,7 +90,7 @@ TEST(LifecycleDeathTest, CloseRequestParksTheProgramAtAStatementBoundary) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            startup_start_threads(endless_program, {});
+            startup_start_threads(endless_program, service_hooks());
             while (statements_run < 10) run_sleep_ms(1);
             run_state.close_requested.fetch_or(1);
             for (;;) run_sleep_ms(100);
@@ -112,7 +115,7 @@ TEST(LifecycleDeathTest, NoAnswerEndsWithoutThePrompt) {
     EXPECT_EXIT(
         {
             message_box_set_handler(answer_no);
-            startup_start_threads(failing_program, {});
+            startup_start_threads(failing_program, service_hooks());
             for (;;) run_sleep_ms(100);
         },
         ::testing::ExitedWithCode(7), "");
@@ -122,7 +125,7 @@ TEST(LifecycleDeathTest, PausedProgramWaitsAtItsNextStatement) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            startup_start_threads(endless_program, {});
+            startup_start_threads(endless_program, service_hooks());
             while (statements_run < 5) run_sleep_ms(1);
             key_down(key_code_pause);
             run_sleep_ms(50);

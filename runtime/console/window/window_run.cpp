@@ -36,6 +36,16 @@ const char* program_name(char** argv) {
 
 uint32_t lock_states() { return platform_lock_states(); }
 
+// The service thread's frame pass: a frame is built only while the program
+// lets the display follow the screen; the blink keeps counting either way.
+void frame_pass() {
+    // Relaxed: a polled flag; a change seen one pass late only delays a frame.
+    if (run_state.autodisplay.load(std::memory_order_relaxed) != 0)
+        build_frame();
+    else
+        frame_count_blink();
+}
+
 // The real key states at start-up: the lock keys that are on, then the
 // modifiers held (locks first, so that a Ctrl held at start cannot turn a
 // lock key into Ctrl+Scroll Lock or Ctrl+Num Lock).
@@ -76,7 +86,7 @@ void window_run(int argc, char** argv, void (*program)()) {
     startup_prepare(argc, argv, {.change_to_program_folder = true});
     enter_real_key_states();
     service_hooks hooks;
-    hooks.frame_pass = build_frame;
+    hooks.frame_pass = frame_pass;
     hooks.lock_states = lock_states;
     startup_start_threads(program, hooks);
 

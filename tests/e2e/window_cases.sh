@@ -307,6 +307,59 @@ case_lock_states_follow_the_keyboard() {
   [ "$("$probe" locks)" = 0 ] || fail "after switching both off: $("$probe" locks)"
 }
 
+case_plyconv_converts_a_mesh_typed_in_the_window() {
+  # The program itself: a one-triangle mesh named at the first question, an
+  # output base at the second, the end prompt, a key.
+  [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
+  {
+    printf 'ply\nformat binary_little_endian 1.0\ncomment one triangle\nelement vertex 3\n'
+    printf 'property float x\nproperty float y\nproperty float z\nelement face 1\n'
+    printf 'property list uchar int vertex_indices\nend_header\n'
+    # Vertices (0,0,0), (1,0,0), (0,1,0) as little-endian floats; the face
+    # 3: 0 1 2.
+    printf '\0\0\0\0\0\0\0\0\0\0\0\0' ; printf '\0\0\x80\x3f\0\0\0\0\0\0\0\0'
+    printf '\0\0\0\0\0\0\x80\x3f\0\0\0\0'
+    printf '\x03\0\0\0\0\x01\0\0\0\x02\0\0\0'
+  } >"$e2e_work/mesh.ply"
+  demo=$PLYCONV_PROGRAM
+  start_demo
+  local i
+  for i in $(seq 100); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    "$check" read "$e2e_work/shot.xwd" | grep -q '^? ' && break
+    sleep 0.1
+  done
+  xdotool type --delay 20 "$e2e_work/mesh.ply"
+  xdotool key Return
+  sleep 0.3
+  xdotool type --delay 20 "$e2e_work/out"
+  xdotool key Return
+  local prompt=''
+  for i in $(seq 100); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    prompt=$("$check" read "$e2e_work/shot.xwd" | sed -n 25p)
+    [ "$prompt" = 'Press any key to continue' ] && break
+    sleep 0.1
+  done
+  [ "$prompt" = 'Press any key to continue' ] || { "$check" read "$e2e_work/shot.xwd" >&2; fail "no end prompt"; }
+  [ -s "$e2e_work/out.wrl" ] && [ -s "$e2e_work/out.iv" ] || fail "no VRML or Inventor file"
+  # Binary STL: 80-byte header, facet count, one 50-byte facet.
+  [ "$(stat -c %s "$e2e_work/out.stl")" = 134 ] || fail "out.stl is $(stat -c %s "$e2e_work/out.stl") bytes"
+  xdotool key Return
+  expect_exit_code 0 10
+}
+
+# Fails when a sanitizer reported anything in the output of a program the
+# case ran.
+no_sanitizer_reports() {
+  if grep -l -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$e2e_work"/*.out "$e2e_work"/*.err \
+    2>/dev/null; then
+    cat "$e2e_work"/*.err >&2 || true
+    fail "a sanitizer reported a fault (see above)"
+  fi
+}
+
 declare -F "case_$case_name" >/dev/null || fail "no case named $case_name"
 "case_$case_name"
+no_sanitizer_reports
 echo "ok: $case_name"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The threaded parts under ThreadSanitizer: builds the window program, its
+# test programs and the console and control unit tests with
+# -fsanitize=thread in a build folder of their own, runs those unit tests,
+# then the window's e2e cases on the sanitized programs. Any report fails
+# the run (halt_on_error; the e2e cases also look for reports in every
+# program's standard error).
+#
+#   tests/e2e/tsan_run.sh [BUILD_DIR]     (default: build-tsan at the top)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+dir=${1:-$top/build-tsan}
+jobs=${PLYCONV_JOBS:-2}
+
+cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=thread >/dev/null
+targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close tests_window)
+for t in tests_console tests_control; do
+  if cmake --build "$dir" --target help | grep -q "\.\.\. $t\$"; then targets+=("$t"); fi
+done
+cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
+
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
+# Mesa's software rasteriser draws on the calling thread: its own worker
+# threads are not instrumented and would only add noise.
+export LP_NUM_THREADS=0
+
+for t in tests_console tests_control tests_window; do
+  for program in "$dir"/tests/*/"$t"; do
+    [ -x "$program" ] && "$program" --gtest_brief=1
+  done
+done
+(cd "$dir" && ctest --output-on-failure -j"$jobs" -L e2e)
+echo "ThreadSanitizer run clean"

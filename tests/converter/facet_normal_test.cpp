@@ -1,0 +1,71 @@
+// Facet normals: (corner 1 - corner 3) x (corner 2 - corner 3), unnormalised,
+// with the products formed beyond float32.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+
+#include "converter/converter_state.h"
+#include "converter/phases.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/run_state.h"
+
+namespace {
+
+using point = std::array<float, 3>;
+
+point normal_of(const point& a, const point& b, const point& c) {
+    facet_normal(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
+    return {converter.normal_x, converter.normal_y, converter.normal_z};
+}
+
+// Compared bit for bit, so that -0 is not taken for 0.
+void expect_bits(const point& got, const point& expected) {
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(std::bit_cast<uint32_t>(got[axis]), std::bit_cast<uint32_t>(expected[axis]))
+            << "axis " << axis << ": " << got[axis] << " for " << expected[axis];
+}
+
+TEST(FacetNormal, CrossProductOfTheCornerDifferences) {
+    const struct {
+        const char* name;
+        point a, b, c, normal;
+    } cases[] = {
+        {"worked triangle", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"not normalised", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 4}},
+        {"clockwise", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"collinear", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 0}},
+        {"all three axes", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},
+        {"one corner three times", {5, -6, 7}, {5, -6, 7}, {5, -6, 7}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_bits(normal_of(c.a, c.b, c.c), c.normal);
+    }
+}
+
+TEST(FacetNormal, ProductsAreFormedBeyondFloat32) {
+    // (1 + 2^-12)^2 - 1 = 2^-11 + 2^-24: float32 products would lose the 2^-24.
+    const float a = 1.0f + 0x1p-12f;
+    const point n = normal_of({0, a, 1}, {0, 1, a}, {0, 0, 0});
+    EXPECT_EQ(n[0], 0x1p-11f + 0x1p-24f);
+}
+
+TEST(FacetNormal, DifferencesAreRoundedToFloat32) {
+    // e = y1 - y3 = 2^24 + 1 is no float32 and rounds to 2^24 before it is
+    // multiplied by l = z2 - z3 = 3 (f = 0): 3 * 2^24 exactly. Unrounded,
+    // 3 * (2^24 + 1) would round to 3 * 2^24 + 4.
+    const point n = normal_of({0, 16777218.0f, 0}, {0, 0, 3}, {0, 1, 0});
+    EXPECT_EQ(n[0], 50331648.0f);
+}
+
+TEST(FacetNormal, DoesNothingWhileAnErrorIsPending) {
+    converter.normal_x = converter.normal_y = converter.normal_z = 9;
+    error_state.error_pending = 52;
+    facet_normal(0, 0, 0, 1, 0, 0, 0, 1, 0);
+    error_state.error_pending = 0;
+    run_state.event_pending.store(0);
+    expect_bits({converter.normal_x, converter.normal_y, converter.normal_z}, {9, 9, 9});
+}
+
+} // namespace

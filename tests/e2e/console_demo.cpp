@@ -2,9 +2,12 @@
 // prints two rows, asks a question, echoes the answer and ends with the end
 // prompt. The command-line text picks a variant:
 //   (empty)  as above;
-//   error    after the answer, statement 308 raises error 53 (File not
-//            found); then it prints "After the error" and ends;
-//   blank    waits for a key before printing anything.
+//   blank    waits for a key before printing anything;
+//   error    waits for a key (so that the window is there when the report
+//            appears), prints the two rows, then statement 308 raises error
+//            53 (File not found) and statement 310 prints "After the error";
+//   divide   waits for a key, prints the two rows, then statement 60 divides
+//            an integer by zero (the critical error 11).
 #include <atomic>
 #include <cstring>
 
@@ -34,7 +37,7 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
 [[noreturn]] void demo_program() {
     statement_runner run;
     byte_string answer;
-    if (command_line_text == "blank") {
+    if (command_line_text == "blank" || command_line_text == "error" || command_line_text == "divide") {
         // Relaxed loads: polled flags.
         for (;;) {
             const bool got = run(5, [] { return key_read()->length > 0; });
@@ -45,6 +48,15 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
     }
     run(10, [] { print_line(string_from_text("plyconv window check")); });
     run(20, [] { print_line(string_from_text(glyph_row)); });
+    if (command_line_text == "error") {
+        run(308, [] { raise_error(53); });
+        run(310, [] { print_line(string_from_text("After the error")); });
+    }
+    if (command_line_text == "divide") {
+        install_arithmetic_fault_handler();
+        volatile int32_t zero = 0;
+        run(60, [&] { print_line(string_from_text(100 / zero == 0 ? "zero" : "not zero")); });
+    }
     run(30, [] { screen_print(string_from_text("Name? "), 0); });
     run(40, [&] {
         const line_input_target target{&answer, line_target_string};
@@ -52,10 +64,6 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
     });
     if (stop_ordered()) park_program_thread();
     run(50, [&] { print_line(string_concat(string_from_text("Typed: "), &answer)); });
-    if (command_line_text == "error") {
-        run(308, [] { raise_error(53); });
-        run(310, [] { print_line(string_from_text("After the error")); });
-    }
     end_program();
 }
 

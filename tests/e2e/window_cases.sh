@@ -172,18 +172,12 @@ case_alt_enter_five_times_returns_to_window() {
   expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --cursor 7,3
 }
 
-# Answers the question, waits for the error report and checks its box: the
-# title, that it belongs to the console window, and its three rows of text.
-at_the_error_box() {
-  at_the_question error
-  xdotool type --delay 40 a
-  xdotool key Return
-  box=$(e2e_wait_window '^Unhandled Error #53$')
-  e2e_wait_focus "$box"
-  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$win")" || fail "the box is not transient for the console"
-  local row=0 text
-  for text in 'Line:308' 'File not found' 'Continue?'; do
-    local ok=0 i
+# Checks that the box shows these rows of text from its top-left text
+# position (16,16), black on the box's grey, in the console font.
+expect_box_text() {
+  local row=0 text i ok
+  for text in "$@"; do
+    ok=0
     for i in $(seq 50); do
       e2e_shot "$box" "$e2e_work/box.xwd"
       if "$check" text "$e2e_work/box.xwd" 16 $((16 + 16 * row)) 000000 d4d0c8 "$text" 2>"$e2e_work/check.err"; then
@@ -197,12 +191,33 @@ at_the_error_box() {
   done
 }
 
+# Starts the "error" variant, lets it go on with a key, waits for the
+# report of error 53 (raised before the question) and checks
+# its box: the title, that it belongs to the console window, that it has
+# the keyboard, and its three rows of text.
+at_the_error_box() {
+  start_demo error
+  xdotool key x
+  box=$(e2e_wait_window '^Unhandled Error #53$')
+  e2e_wait_focus "$box"
+  xprop -id "$box" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$win")" || fail "the box is not transient for the console"
+  expect_box_text 'Line:308' 'File not found' 'Continue?'
+}
+
 case_error_box_yes_goes_on() {
   at_the_error_box
+  # While the box is open the console takes no keys: these would otherwise
+  # wait in the queue and become the start of the answer.
+  xdotool windowfocus --sync "$win"
+  xdotool type --delay 40 zz
+  xdotool windowfocus --sync "$box"
   xdotool key y
-  expect_screen --row "$row1" --row "$row2" --row '3=Name? a' --row '4=Typed: a' --row '5=After the error' \
-    --row '25=Press any key to continue'
+  expect_screen --row "$row1" --row "$row2" --row '3=After the error' --row '4=Name? ' --cursor 7,4
   # The box gave the keyboard back to the console.
+  xdotool type --delay 40 a
+  xdotool key Return
+  expect_screen --row "$row1" --row "$row2" --row '3=After the error' --row '4=Name? a' --row '5=Typed: a' \
+    --row '25=Press any key to continue'
   xdotool key space
   expect_exit_code 0 10
 }
@@ -210,6 +225,21 @@ case_error_box_yes_goes_on() {
 case_error_box_no_ends_with_zero() {
   at_the_error_box
   xdotool key n
+  expect_exit_code 0 10
+}
+
+case_division_by_zero_shows_critical_box_and_ends() {
+  start_demo divide
+  xdotool key x
+  box=$(e2e_wait_window '^Critical Error$')
+  e2e_wait_focus "$box"
+  expect_box_text 'Division by zero'
+  # One OK button: Y or N answer nothing, Enter answers OK and the process
+  # ends at once with exit code 0.
+  xdotool key n
+  sleep 0.5
+  e2e_running "$demo_pid" || fail "N answered a box that has only OK"
+  xdotool key Return
   expect_exit_code 0 10
 }
 

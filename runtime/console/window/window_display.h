@@ -27,3 +27,8 @@ void window_display_start(int width, int height);
 
 // The window is gone (closed): nothing more is drawn or asked for.
 void window_display_closed();
+
+// Whether the OpenGL implementation has the framebuffer-object extension,
+// asked once by start-up. The display draws straight into the window and
+// does not need it.
+extern bool window_framebuffer_objects;

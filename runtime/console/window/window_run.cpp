@@ -22,8 +22,6 @@
 #include "runtime/control/run_state.h"
 #include "runtime/control/startup.h"
 
-// Whether the framebuffer-object extension is there; asked once at
-// start-up. The renderer draws straight into the window and does not need it.
 bool window_framebuffer_objects = false;
 
 namespace {

@@ -28,11 +28,11 @@ e2e_require_tools() {
   done
 }
 
-# Starts Xvfb and exports DISPLAY. -displayfd makes the server choose a free
+# Starts Xvfb (with any extra server options given) and exports DISPLAY. -displayfd makes the server choose a free
 # display number and write it once it accepts connections, so cases can run
 # side by side.
 e2e_start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$e2e_work/display" 2>"$e2e_work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$e2e_work/display" 2>"$e2e_work/xvfb.log" &
   e2e_pids+=($!)
   local i
   for i in $(seq 100); do

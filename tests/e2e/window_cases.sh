@@ -15,7 +15,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
 e2e_require_tools
-e2e_start_display
+if [ "$case_name" = display_without_opengl_exits_with_one ]; then
+  e2e_start_display -extension GLX
+else
+  e2e_start_display
+fi
 
 demo="$bin/e2e_console_demo"
 probe="$bin/e2e_platform_probe"
@@ -249,6 +253,14 @@ case_no_display_exits_with_one() {
   [ "$rc" = 1 ] || fail "exit code $rc without a display, expected 1"
   [ "$(wc -l <"$e2e_work/err")" = 1 ] || fail "expected one line on stderr, got: $(cat "$e2e_work/err")"
   grep -q 'cannot open the X display' "$e2e_work/err" || fail "stderr: $(cat "$e2e_work/err")"
+}
+
+case_display_without_opengl_exits_with_one() {
+  local rc=0
+  "$demo" >"$e2e_work/out" 2>"$e2e_work/err" || rc=$?
+  [ "$rc" = 1 ] || fail "exit code $rc on a display without OpenGL, expected 1"
+  [ "$(wc -l <"$e2e_work/err")" = 1 ] || fail "expected one line on stderr, got: $(cat "$e2e_work/err")"
+  grep -q 'has no OpenGL' "$e2e_work/err" || fail "stderr: $(cat "$e2e_work/err")"
 }
 
 # Shows a box with the probe, does something to it and checks the answer.

@@ -69,14 +69,30 @@ void close_callback() {
     window_display_closed();
 }
 
+// Whether the display has OpenGL (the GLX extension). freeglut would end the
+// process from inside glutInit without it, with the other threads running.
+bool display_has_opengl() {
+    Display* display = platform_display_open();
+    if (display == nullptr) return false;
+    int error_base = 0, event_base = 0;
+    const bool has = glXQueryExtension(display, &error_base, &event_base);
+    platform_display_close(display);
+    return has;
+}
+
 } // namespace
 
 void window_run(int argc, char** argv, void (*program)()) {
-    // freeglut ends the process when it cannot open the display; say why
-    // instead, before anything starts.
+    // freeglut ends the process when it cannot open the display or finds no
+    // OpenGL there; say why instead, before anything starts.
     platform_display_set_name(platform_display_name_from_arguments(argc, argv));
     if (!platform_keys_open()) {
         std::fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program_name(argv), platform_display_name());
+        process_end(1);
+    }
+    if (!display_has_opengl()) {
+        std::fprintf(stderr, "%s: the X display \"%s\" has no OpenGL (GLX)\n", program_name(argv),
+                     platform_display_name());
         process_end(1);
     }
     message_box_set_handler(platform_message_box);

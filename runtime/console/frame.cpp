@@ -128,6 +128,11 @@ void end_frame_wait() {
 } // namespace
 
 void build_frame() {
+    // Acquire: when the line editor waits for a frame (-1), everything it
+    // printed before its release store of -1 is seen by the reads of the
+    // screen below. Only a pass that saw the -1 as it began ends the wait,
+    // so the frame that ends it shows the finished line.
+    const bool line_editor_waits = run_state.autodisplay.load(std::memory_order_acquire) == -1;
     // Relaxed: only this thread counts; readers only want a recent value.
     const int32_t blink_phase = frame_blink_phase(blink_counter.fetch_add(1, std::memory_order_relaxed));
 
@@ -160,7 +165,7 @@ void build_frame() {
         // Nothing visible changed: the frame already shown stays.
         slot->state.store(slot_free, std::memory_order_relaxed);
         publish_pass(sequence);
-        end_frame_wait();
+        if (line_editor_waits) end_frame_wait();
         return;
     }
 
@@ -206,7 +211,7 @@ void build_frame() {
     // Release: the pixels are drawn before the window can take the slot.
     slot->state.store(slot_ready, std::memory_order_release);
     publish_pass(sequence);
-    end_frame_wait();
+    if (line_editor_waits) end_frame_wait();
 }
 
 void frame_count_blink() {

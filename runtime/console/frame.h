@@ -73,7 +73,8 @@ inline constexpr int32_t frame_cursor_pixel_row = 14;
 // and keeps the frame shown; otherwise it draws, in part over a copy of the
 // newest frame or in full, and marks the slot ready. Publishes the pass's
 // sequence number either way, and ends a line editor's wait (autodisplay
-// -1 becomes 0).
+// -1 becomes 0) when the wait had begun before the pass did, so that the
+// frame shows the finished line.
 void build_frame();
 
 // A frame pass that does not build (autodisplay 0) counts the blink all the

@@ -232,7 +232,9 @@ void read_typed_line(const line_input_target* targets, int32_t n, int32_t line_e
         // Wait for the frame builder to show the finished line once more
         // (it sets -1 back to 0). The wait also ends when the program is to
         // stop: the exit sequence builds no more frames.
-        run_state.autodisplay.store(-1, std::memory_order_relaxed);
+        // Release: the finished line is published to the frame builder,
+        // which loads autodisplay with acquire before it reads the screen.
+        run_state.autodisplay.store(-1, std::memory_order_release);
         while (run_state.autodisplay.load(std::memory_order_relaxed) == -1 &&
                run_state.stop_program.load(std::memory_order_relaxed) == 0)
             run_sleep_ms(frame_wait_poll_ms);

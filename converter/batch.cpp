@@ -51,6 +51,7 @@ std::mutex batch_terminal_lock;
 bool progress_on_terminal = false;
 bool progress_shown = false; // guarded by batch_terminal_lock
 std::chrono::steady_clock::time_point progress_drawn;
+int64_t progress_drawn_done = -1;
 
 // Whether a name reaches the converter unchanged when it is typed: the line
 // editor takes at most 255 bytes, refuses a comma, reads a leading double
@@ -98,7 +99,7 @@ void batch_progress_pass() {
     // Relaxed: a recent value is all a progress bar needs.
     const int64_t promised = converter_progress.records_promised.load(std::memory_order_relaxed);
     const int64_t done = converter_progress.records_done.load(std::memory_order_relaxed);
-    if (promised <= 0) return;
+    if (promised <= 0 || done == progress_drawn_done) return;
     const int filled = static_cast<int>(static_cast<long double>(done) / promised * progress_bar_width);
     const std::string bar = std::string(filled, '#') + std::string(progress_bar_width - filled, '.');
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
@@ -107,6 +108,7 @@ void batch_progress_pass() {
     std::fflush(stderr);
     progress_shown = true;
     progress_drawn = now;
+    progress_drawn_done = done;
 }
 
 // Message boxes go to standard error. The report of a runtime error answers
@@ -215,6 +217,9 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     message_box_set_handler(batch_message_box);
     critical_exit_code = batch_runtime_error;
 
+    // Before the temporary files exist, so that an interrupted run removes them.
+    catch_interrupts();
+
     // Next to the output: the directory part of the base as the converter
     // will use it (trimmed, a backslash separating directories too).
     const std::string base = trimmed(output_base);
@@ -227,7 +232,6 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     converter.temp_vrml_name = batch_temporaries[0].name;
     converter.temp_inventor_name = batch_temporaries[1].name;
     process_end_add_hook(batch_remove_temporaries);
-    catch_interrupts();
     progress_on_terminal = ::isatty(2) != 0;
 
     service_hooks hooks;

@@ -1,8 +1,11 @@
 // File names and files from a shell: output names, the input kept safe,
 // rewriting old outputs, failures and their exit status, temporary files.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "batch_runner.h"
@@ -154,6 +157,36 @@ TEST(BatchFiles, TwoRunsInOneFolderAtOnceEachWriteTheirOwnFiles) {
     for (const char* name : {"a.wrl", "a.iv", "a.stl", "b.wrl", "b.iv", "b.stl"})
         EXPECT_EQ(shared.read(name), alone.read(name)) << name;
     EXPECT_EQ(shared.names(), alone.names()); // no temporary file left
+}
+
+bool holds_a_temporary_file(const temp_folder& folder) {
+    for (const std::string& name : folder.names())
+        if (name.rfind("plyconv-", 0) == 0) return true;
+    return false;
+}
+
+TEST(BatchFiles, InterruptedRunRemovesItsTemporaryFilesAndEndsWithTheSignalStatus) {
+    // Long enough to be still converting when the signal comes.
+    std::vector<vertex3> many;
+    std::vector<face_corners> faces;
+    for (int i = 0; i < 20000; ++i) many.push_back({static_cast<float>(i), 1, 2});
+    for (int i = 0; i + 2 < 20000; ++i) faces.push_back({i, i + 1, i + 2});
+    temp_folder folder;
+    folder.write("in.ply", ply_file(many, faces));
+
+    bool seen = false;
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, 60, [&](int pid) {
+        // The temporary files are made once an interruption is caught.
+        for (int i = 0; i < 20000 && !seen; ++i) {
+            seen = holds_a_temporary_file(folder);
+            if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(pid, SIGTERM);
+    });
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_FALSE(holds_a_temporary_file(folder));
 }
 
 struct usage_case {

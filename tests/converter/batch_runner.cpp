@@ -61,7 +61,8 @@ std::string slurp(const std::string& file) {
 
 } // namespace
 
-batch_result run_command(const temp_folder& folder, const std::vector<std::string>& argv, int time_limit_seconds) {
+batch_result run_command(const temp_folder& folder, const std::vector<std::string>& argv, int time_limit_seconds,
+                         const std::function<void(int)>& meanwhile) {
     // Output goes to files outside the folder, so that the folder holds only
     // what the program made.
     temp_folder capture;
@@ -81,6 +82,7 @@ batch_result run_command(const temp_folder& folder, const std::vector<std::strin
         ::execvp(args[0], args.data());
         ::_exit(127);
     }
+    if (meanwhile) meanwhile(child);
     batch_result result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
     int wait_status = 0;

@@ -1,6 +1,7 @@
 // Running the built program in batch mode on files in a temporary folder.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,9 @@ batch_result run_batch(const temp_folder& folder, const std::string& input, cons
                        int time_limit_seconds = 60);
 
 // Runs any command (argv[0] looked up on PATH) in the folder, output captured.
+// meanwhile, when given, is called with the process id once it runs.
 batch_result run_command(const temp_folder& folder, const std::vector<std::string>& argv,
-                         int time_limit_seconds = 60);
+                         int time_limit_seconds = 60, const std::function<void(int)>& meanwhile = nullptr);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);

@@ -260,6 +260,22 @@ TEST_F(line_input_test, DisplayHandshakeWaitsForOneMoreFrame) {
     EXPECT_EQ(answer.text(), "x");
 }
 
+TEST_F(line_input_test, StopOrderAlsoEndsTheWaitForOneMoreFrame) {
+    // The exit sequence builds no frames; a line editor waiting for one must
+    // still return, or the exit sequence would wait for it for ever.
+    run_state.autodisplay.store(0);
+    std::thread service([] {
+        while (run_state.autodisplay.load() != -1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        run_state.stop_program.store(1);
+    });
+    for (int32_t key : keys_of("x\r")) key_down(key);
+    string_variable answer;
+    ask(answer.value);
+    service.join();
+    EXPECT_EQ(answer.text(), "x");
+    EXPECT_EQ(run_state.autodisplay.load(), -1); // no frame was built
+}
+
 const char* batch_answer = nullptr;
 
 bool give_batch_answer(std::string& answer) {

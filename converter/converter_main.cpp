@@ -4,7 +4,6 @@
 
 #include "converter/console_rows.h"
 #include "converter/converter_state.h"
-#include "converter/counted_loop.h"
 #include "converter/phases.h"
 #include "runtime/control/chained_start.h"
 #include "runtime/control/errors.h"
@@ -152,16 +151,20 @@ void convert() {
 
 } // namespace
 
-void converter_main() {
+void converter_run() {
     set_extended_precision();
     install_arithmetic_fault_handler();
     chained_start_entry shared_block[converter_shared_block_count];
     converter_shared_block(shared_block);
     chained_start_restore(shared_block, converter_shared_block_count);
 
-    const statement_runner run;
     ask_names();
     convert();
+}
+
+void converter_main() {
+    converter_run();
+    const statement_runner run;
     run(370, [] { end_program(); });
     park_program_thread(); // not reached: end_program never returns
 }

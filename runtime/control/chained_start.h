@@ -1,5 +1,6 @@
 // Chained start: a program started by another one takes over saved state from
-// a chain file named at the end of its command line, behind a fixed tag:
+// a chain file named at the end of its command line. The command line then
+// ends with a fixed tag and the file's 12-byte name:
 //
 //     ... (unique-tag:=/@*$+-)chainNNN.tmp
 //

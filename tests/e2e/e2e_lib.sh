@@ -44,10 +44,10 @@ e2e_start_display() {
 }
 
 # Prints the id of the first window whose name matches the pattern, waiting
-# up to 10 s for it.
+# up to 30 s for it (sanitizer builds start slowly).
 e2e_wait_window() {
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
   [ -n "$id" ] || fail "no window named like '$1' appeared"
   echo "$id"
 }

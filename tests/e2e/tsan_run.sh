@@ -4,7 +4,8 @@
 # -fsanitize=thread in a build folder of their own, runs those unit tests,
 # then the window's e2e cases on the sanitized programs. Any report fails
 # the run (halt_on_error; the e2e cases also look for reports in every
-# program's standard error).
+# program's standard error), except the designed unlocked read of the text
+# screen, named in tsan_designed_races.supp.
 #
 #   tests/e2e/tsan_run.sh [BUILD_DIR]     (default: build-tsan at the top)
 set -euo pipefail
@@ -14,12 +15,16 @@ jobs=${PLYCONV_JOBS:-2}
 
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=thread >/dev/null
 targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close tests_window)
+available=$(cmake --build "$dir" --target help)
 for t in tests_console tests_control; do
-  if cmake --build "$dir" --target help | grep -q "\.\.\. $t\$"; then targets+=("$t"); fi
+  if grep -q "^\.\.\. $t\$" <<<"$available"; then targets+=("$t"); fi
 done
 cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
 
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1"
+# report_signal_unsafe=0: the critical error 11 shows its box from the
+# handler of the arithmetic fault, which allocates; the fault comes from a
+# division in the program's own code, never from inside the allocator.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 report_signal_unsafe=0 suppressions=$top/tests/e2e/tsan_designed_races.supp"
 # Mesa's software rasteriser draws on the calling thread: its own worker
 # threads are not instrumented and would only add noise.
 export LP_NUM_THREADS=0

@@ -43,11 +43,11 @@ start_demo() {
   xdotool windowfocus --sync "$win"
 }
 
-# Waits up to 10 s for the console picture to match (arguments as for
+# Waits up to 20 s for the console picture to match (arguments as for
 # "e2e_screen_check console" after the file).
 expect_screen() {
   local i
-  for i in $(seq 100); do
+  for i in $(seq 200); do
     e2e_shot "$win" "$e2e_work/shot.xwd"
     "$check" console "$e2e_work/shot.xwd" "$@" 2>"$e2e_work/check.err" && return 0
     sleep 0.1

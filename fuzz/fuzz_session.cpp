@@ -1,0 +1,230 @@
+// Conversions inside one long-lived process (see fuzz_session.h).
+#include "fuzz_session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "converter/converter.h"
+#include "converter/converter_state.h"
+#include "converter/phases.h"
+#include "runtime/console/line_input.h"
+#include "runtime/control/errors.h"
+#include "runtime/control/process_end.h"
+#include "runtime/control/startup.h"
+#include "runtime/files/channels.h"
+#include "runtime/strings/number_text.h"
+
+namespace {
+
+// The scratch folder and the names of one case in it.
+struct scratch_names {
+    std::string folder, ply, base, wrl, iv, stl, temp1, temp2;
+};
+
+std::string scratch_root() {
+    // A memory-backed folder keeps the many small files off the disk.
+    if (::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+}
+
+const scratch_names& names() {
+    static const scratch_names made = [] {
+        std::string folder = scratch_root() + "/plyconv-fuzz-XXXXXX";
+        if (::mkdtemp(folder.data()) == nullptr) {
+            std::perror("plyconv fuzz session: mkdtemp");
+            std::abort();
+        }
+        return scratch_names{folder,           folder + "/case.ply",  folder + "/out",       folder + "/out.wrl",
+                             folder + "/out.iv", folder + "/out.stl", folder + "/temp1.tmp", folder + "/temp2.tmp"};
+    }();
+    return made;
+}
+
+// The answers of the two questions, as if typed.
+int answers_given = 0;
+bool session_answer(std::string& answer) {
+    if (answers_given >= 2) return false;
+    answer = answers_given == 0 ? names().ply : names().base;
+    ++answers_given;
+    return true;
+}
+
+// Runtime error reports answered in this case (Yes to every one).
+int reports = 0;
+std::string last_box;
+
+int32_t session_message_box(const std::string& text, const std::string& caption, int32_t style) {
+    last_box = caption + ": " + text;
+    if ((style & box_yes_no) != 0) {
+        ++reports;
+        return button_yes;
+    }
+    return button_ok;
+}
+
+// A critical error ends the process through process_end: make that a crash
+// the fuzzer keeps, with the box that said why.
+void abort_at_process_end() {
+    std::fprintf(stderr, "plyconv fuzz session: the process was ended: %s\n", last_box.c_str());
+    std::abort();
+}
+
+void remove_scratch() {
+    const scratch_names& n = names();
+    for (const std::string* file : {&n.ply, &n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2}) (void)::unlink(file->c_str());
+    (void)::rmdir(n.folder.c_str());
+}
+
+void start_once() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    startup_options options;
+    options.change_to_program_folder = false;
+    startup_prepare(0, nullptr, options);
+    line_input_set_source(session_answer);
+    message_box_set_handler(session_message_box);
+    process_end_add_hook(abort_at_process_end);
+    std::atexit(remove_scratch);
+}
+
+// The converter's record back to its starting values. Its string variables
+// give their bytes back first, so that nothing grows from case to case.
+void reset_converter() {
+    converter_state& s = converter;
+    for (byte_string* text : {&s.input_name, &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,
+                              &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c, &s.count_text,
+                              &s.copy_text})
+        string_release(text);
+    s.~converter_state();
+    new (&s) converter_state();
+    s.temp_vrml_name = names().temp1;
+    s.temp_inventor_name = names().temp2;
+}
+
+bool write_file(const std::string& name, const uint8_t* data, size_t size) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == size;
+}
+
+bool read_file(const std::string& name, std::string* bytes) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bytes->clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes->append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return n == 0;
+}
+
+// Size of a file, -1 when it does not exist.
+int64_t file_size(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+struct ply_case {
+    struct timespec modified {};
+};
+
+// Writes the case's PLY file with an old modification time, so that any
+// write to it moves the time visibly.
+std::string prepare_case(const uint8_t* data, size_t size, ply_case* c) {
+    start_once();
+    const scratch_names& n = names();
+    for (const std::string* file : {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2}) (void)::unlink(file->c_str());
+    if (!write_file(n.ply, data, size)) return "cannot write the case's PLY file";
+    const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+    if (::utimensat(AT_FDCWD, n.ply.c_str(), old_times, 0) != 0) return "cannot date the case's PLY file";
+    struct stat info {};
+    if (::stat(n.ply.c_str(), &info) != 0) return "cannot look at the case's PLY file";
+    c->modified = info.st_mtim;
+    reset_converter();
+    answers_given = 0;
+    reports = 0;
+    error_state.error_pending = 0;
+    return "";
+}
+
+// What must hold after any run: channels closed, no error pending, the
+// input as it was.
+std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
+    std::string fault;
+    if (error_is_pending()) fault = "a runtime error is still pending after the run; ";
+    error_state.error_pending = 0;
+    channel_close_all();
+    if (channel_next_free() != 1) fault += "a channel stays open after closing all; ";
+
+    std::string bytes;
+    struct stat info {};
+    if (!read_file(names().ply, &bytes) || ::stat(names().ply.c_str(), &info) != 0) {
+        fault += "the PLY file is gone; ";
+    } else {
+        if (bytes.size() != size || (size != 0 && bytes.compare(0, size, reinterpret_cast<const char*>(data), size) != 0))
+            fault += "the PLY file was changed; ";
+        if (info.st_mtim.tv_sec != c.modified.tv_sec || info.st_mtim.tv_nsec != c.modified.tv_nsec)
+            fault += "the PLY file's modification time moved; ";
+    }
+    return fault;
+}
+
+} // namespace
+
+std::string fuzz_session_convert(const uint8_t* data, size_t size) {
+    ply_case c;
+    if (std::string fault = prepare_case(data, size, &c); !fault.empty()) return fault;
+    converter_run();
+    std::string fault = finish_case(data, size, c);
+
+    const converter_state& s = converter;
+    const scratch_names& n = names();
+    if (reports == 0 && s.outcome == converter_converted) {
+        const int64_t facets = s.face_count > 0 ? s.face_count : 0;
+        if (file_size(n.stl) != 84 + 50 * facets)
+            fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " + std::to_string(facets) +
+                     " faces; ";
+        if (file_size(n.wrl) < 0 || file_size(n.iv) < 0) fault += "a converted run left no VRML or Inventor file; ";
+        if (file_size(n.temp1) >= 0 || file_size(n.temp2) >= 0) fault += "a temporary file is left; ";
+    } else if (reports == 0 && s.outcome == converter_cannot_process) {
+        if (file_size(n.stl) != 80) fault += "the STL file of a refused PLY is not the 80-byte header; ";
+        if (file_size(n.wrl) >= 0 || file_size(n.iv) >= 0) fault += "a refused PLY made a VRML or Inventor file; ";
+    } else if (reports == 0) {
+        fault += "a run without a runtime error ended neither converted nor refused; ";
+    }
+    return fault;
+}
+
+std::string fuzz_session_read_header(const uint8_t* data, size_t size) {
+    ply_case c;
+    if (std::string fault = prepare_case(data, size, &c); !fault.empty()) return fault;
+    converter_state& s = converter;
+    string_assign(&s.input_name, string_from_bytes(names().ply.data(), static_cast<int32_t>(names().ply.size())));
+    channel_open(&s.input_name, mode_binary, 0, 0, 12, 0, false);
+    s.read_position = 1;
+    s.header_line_number = 1;
+    ply_read_header();
+    const int32_t end = s.header_end;
+    const double position = s.read_position;
+    std::string fault = finish_case(data, size, c);
+    if (reports != 0) fault += "the header phase raised a runtime error: " + last_box + "; ";
+    if (end == header_reading) fault += "the header phase returned while still reading; ";
+    if (!(position >= 1 && position <= static_cast<double>(size) + 1 && position == static_cast<int64_t>(position)))
+        fault += "the header phase ended at position " + std::to_string(position) + " of a " +
+                 std::to_string(size) + "-byte file; ";
+    return fault;
+}

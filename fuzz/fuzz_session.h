@@ -1,0 +1,37 @@
+// Conversions inside one long-lived process, for the fuzz targets and for the
+// ordinary tests that replay their corpus and regression cases.
+//
+// The bytes of a case are written to a PLY file in a private scratch folder
+// and converted there by the converter itself (converter_run, the two
+// answers given as if typed). A runtime error report answers Yes, so that
+// every statement after a failure runs too, the way a user who keeps going
+// drives it. Afterwards the session closes every channel, removes what the
+// run made and checks what must hold whatever the bytes were:
+//
+// - the PLY file still holds exactly the bytes of the case and its
+//   modification time has not moved;
+// - no channel stays open, no runtime error stays pending;
+// - after a conversion without any runtime error: no temporary file is
+//   left, and the STL file is 84 + 50 x faces bytes long (84 for a face
+//   count below 1); after "CAN NOT PROCESS FILE" it is the 80-byte header.
+//
+// A critical error, which would end the process, aborts it instead, so that
+// the fuzzer keeps the input as a crash.
+//
+// Thread safety: one thread only (the caller's); the converter's record,
+// strings and channels are process-wide.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Converts the bytes as a PLY file. Returns "" when everything above holds,
+// otherwise what did not.
+std::string fuzz_session_convert(const uint8_t* data, size_t size);
+
+// Reads the bytes as a PLY header only (the header phase over channel 12).
+// Returns "" when the phase ended with a known ending, its read position on
+// a byte the file has (or one past its end) and the file untouched;
+// otherwise what did not hold.
+std::string fuzz_session_read_header(const uint8_t* data, size_t size);

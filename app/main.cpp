@@ -2,21 +2,42 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "converter/batch.h"
 #include "converter/converter.h"
+#include "runtime/console/terminal/terminal_front_end.h"
 #ifdef PLYCONV_HAVE_WINDOW
+#include "platform/x11/platform_display.h"
 #include "runtime/console/window/window_front_end.h"
 #endif
 
 namespace {
 
 const char usage[] =
-    "usage: plyconv                       interactive console in a window\n"
+    "usage: plyconv                       interactive console in a window (in the terminal\n"
+    "                                     when no display can be opened)\n"
+    "       plyconv --terminal            interactive console in this terminal\n"
     "       plyconv --batch INPUT.ply OUTBASE\n"
     "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
     "                                     and OUTBASE.stl without a window\n"
     "       plyconv --help | --version\n";
+
+const char no_display_or_terminal[] =
+    "plyconv: no X display and no terminal to show the console; "
+    "run plyconv --batch INPUT.ply OUTBASE, or plyconv --terminal in a terminal\n";
+
+#ifdef PLYCONV_HAVE_WINDOW
+// Whether the window program could open its display (the one a "-display
+// NAME" argument names, else DISPLAY).
+bool display_available(int argc, char** argv) {
+    platform_display_set_name(platform_display_name_from_arguments(argc, argv));
+    Display* display = platform_display_open();
+    if (display == nullptr) return false;
+    platform_display_close(display);
+    return true;
+}
+#endif
 
 } // namespace
 
@@ -36,15 +57,22 @@ int main(int argc, char** argv) {
         }
         batch_run(argv[2], argv[3]);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--terminal") == 0) {
+        // The arguments after the option make the command-line text.
+        std::vector<char*> rest{argv[0]};
+        rest.insert(rest.end(), argv + 2, argv + argc);
+        rest.push_back(nullptr);
+        terminal_run(argc - 1, rest.data(), converter_main);
+    }
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
         std::fprintf(stderr, "plyconv: unknown option %s\n", argv[1]);
         std::fputs(usage, stderr);
         return batch_bad_usage;
     }
 #ifdef PLYCONV_HAVE_WINDOW
-    window_run(argc, argv, converter_main);
-#else
-    std::fputs("plyconv: built without the window front end; use --batch\n", stderr);
-    return 1;
+    if (display_available(argc, argv)) window_run(argc, argv, converter_main);
 #endif
+    if (terminal_usable()) terminal_run(argc, argv, converter_main);
+    std::fputs(no_display_or_terminal, stderr);
+    return 1;
 }

@@ -1,0 +1,74 @@
+// Signal handlers of the terminal front end.
+#include "runtime/console/terminal/terminal_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "runtime/console/terminal/terminal_tty.h"
+#include "runtime/control/run_state.h"
+
+namespace {
+
+// Relaxed throughout: lock-free flags polled by the terminal loop every
+// few milliseconds; nothing else is published with them.
+std::atomic<int32_t> ending{0};
+std::atomic<int32_t> resized{0};
+std::atomic<int32_t> continued{0};
+
+void end_signal(int signal_number) {
+    if (ending.exchange(1, std::memory_order_relaxed) != 0) {
+        terminal_tty_restore();
+        _exit(128 + signal_number);
+    }
+    run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
+    run_state.end_requested.store(1, std::memory_order_relaxed);
+}
+
+void fault_signal(int) {
+    // Installed with SA_RESETHAND: on return the fault happens again (or
+    // abort raises again) and ends the process the usual way.
+    terminal_tty_restore();
+}
+
+void stop_signal(int) {
+    terminal_tty_set_aside();
+    // The stop itself: the default action, once this handler returns (the
+    // signal is blocked while it runs).
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+}
+
+void continue_signal(int) { continued.store(1, std::memory_order_relaxed); }
+
+void resize_signal(int) { resized.store(1, std::memory_order_relaxed); }
+
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+} // namespace
+
+void terminal_signals_install() {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_signal, 0);
+    for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGABRT}) install(signal_number, fault_signal, SA_RESETHAND);
+    install(SIGTSTP, stop_signal, 0);
+    install(SIGCONT, continue_signal, SA_RESTART);
+    install(SIGWINCH, resize_signal, SA_RESTART);
+}
+
+bool terminal_signals_take_resized() { return resized.exchange(0, std::memory_order_relaxed) != 0; }
+
+bool terminal_signals_take_continued() {
+    if (continued.exchange(0, std::memory_order_relaxed) == 0) return false;
+    // Stopped again on the next SIGTSTP.
+    install(SIGTSTP, stop_signal, 0);
+    return true;
+}
+
+bool terminal_signals_ending() { return ending.load(std::memory_order_relaxed) != 0; }

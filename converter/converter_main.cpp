@@ -121,7 +121,8 @@ void convert() {
     run(154, [&] { if (s.vertex_count == 0) converter_print_row("VERTEX NOT FOUND!"); });
     run(155, [&] { if (s.face_count == 0) converter_print_row("FACE NOT FOUND!"); });
     if (run(156, [&] { return s.vertex_count == 0 || s.face_count == 0 || s.header_end == header_file_empty ||
-                              s.header_end == header_without_end_marker; }))
+                              s.header_end == header_without_end_marker || s.header_end == header_unreadable ||
+                              s.header_end == header_line_too_long; }))
         return cannot_process(run);
     if (!run(158, [] { return ply_records_fit(); })) {
         run(159, [] { converter_print_row("Header promises more records than the file holds"); });

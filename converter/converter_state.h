@@ -27,8 +27,16 @@ enum ply_header_end : int32_t {
     header_end_marker,        // the line "end_header" was read
     header_wrong_format,      // line 2 is not binary_little_endian
     header_file_empty,        // the file has no byte at all
-    header_without_end_marker // the file ended before an "end_header" line
+    header_without_end_marker, // the file ended before an "end_header" line
+    header_unreadable, // a header byte could not be read (the input is not open, say)
+    header_line_too_long       // a line ran past header_longest_line bytes
 };
+
+// The longest header line the reader collects. A line is built by appending
+// one byte at a time, each append copying the line so far, and in a file
+// without line feeds (one of zero bytes, say) a line never ends: beyond this
+// the file is refused instead of being held whole, slower with every byte.
+inline constexpr int32_t header_longest_line = 65536;
 
 // How the last conversion ended, for the front ends that report it.
 enum converter_outcome : int32_t {

@@ -28,6 +28,17 @@ constexpr int32_t face_count_column = 14;
 
 byte_string* text(const char* literal) { return string_from_text(literal); }
 
+// A line of the file as echoed on the screen. Printing byte 7 pauses the
+// program for 250 ms and leaves no mark, so a line of such bytes would hold
+// the program for minutes without showing anything: the echo leaves them out.
+byte_string* without_bell_bytes(byte_string* line) {
+    byte_string* echo = string_new(line->length, true);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < line->length; ++i)
+        if (line->bytes[i] != 7) echo->bytes[kept++] = line->bytes[i];
+    return string_left(echo, kept);
+}
+
 } // namespace
 
 void ply_read_header() {
@@ -39,8 +50,12 @@ void ply_read_header() {
             channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
                         true);
             // A read past the end yields a zero byte, and a header that has
-            // not ended by then never will.
-            if (!error_is_pending() && channel_at_end(12) != 0)
+            // not ended by then never will. A read that fails (the input
+            // could not be opened, say) would fail again at every following
+            // byte: the error is reported once and the header phase stops.
+            if (error_is_pending())
+                s.header_end = header_unreadable;
+            else if (channel_at_end(12) != 0)
                 s.header_end = s.read_position == 1 ? header_file_empty : header_without_end_marker;
         });
         if (s.header_end != header_reading) return;
@@ -49,6 +64,10 @@ void ply_read_header() {
         run(114, [&] { s.byte_code = static_cast<float>(string_first_code(&s.current_text)); });
         if (run(115, [&] { return s.byte_code != 10; })) {
             run(151, [&] { string_assign(&s.header_text, string_concat(&s.header_text, &s.current_text)); });
+            if (s.header_text.length > header_longest_line) {
+                s.header_end = header_line_too_long;
+                return;
+            }
             continue;
         }
         run(116, [&] { string_assign(&s.header_text, string_trim_left(string_trim_right(&s.header_text))); });
@@ -71,7 +90,7 @@ void ply_read_header() {
             if (run(126, [&] { return string_not_equal(&s.token_a, text("binary_little_endian")) != 0; })) {
                 run(127, [] { converter_print_row("This program only reads little endian binary 'ply' files"); });
                 run(128, [] { converter_print_row("This file is of type:"); });
-                run(129, [&] { converter_print_row({&s.header_text}); });
+                run(129, [&] { converter_print_row({without_bell_bytes(&s.header_text)}); });
                 s.header_end = header_wrong_format;
                 return;
             }
@@ -123,6 +142,12 @@ void ply_print_header_fault() {
         break;
     case header_without_end_marker:
         converter_print_row("Header has no 'end_header' line before the end of the file");
+        break;
+    case header_line_too_long:
+        converter_print_row("Header line longer than 65536 bytes");
+        break;
+    case header_unreadable:
+        converter_print_row("The PLY file could not be read");
         break;
     default:
         break;

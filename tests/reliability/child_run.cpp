@@ -1,0 +1,103 @@
+#include "child_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+child_run::child_run(const std::vector<std::string>& argv, const child_options& options)
+    : time_limit_seconds_(options.time_limit_seconds) {
+    // Output goes to files outside the child's folder, so that the folder
+    // holds only what the program made.
+    std::string pattern = "/tmp/plyconv-child-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    capture_ = pattern;
+    out_file_ = capture_ + "/stdout";
+    err_file_ = capture_ + "/stderr";
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ != 0) return;
+    const int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || nothing < 0) ::_exit(127);
+    if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(127);
+    ::dup2(nothing, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (options.file_size_limit >= 0) {
+        // An ignored SIGXFSZ stays ignored across exec: the write that
+        // passes the limit fails with EFBIG.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
+                                     static_cast<rlim_t>(options.file_size_limit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+child_run::~child_run() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (!capture_.empty()) {
+        (void)::unlink(out_file_.c_str());
+        (void)::unlink(err_file_.c_str());
+        (void)::rmdir(capture_.c_str());
+    }
+}
+
+child_result child_run::finish() {
+    child_result result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds_);
+    int wait_status = 0;
+    struct rusage usage {};
+    for (;;) {
+        const pid_t done = ::wait4(pid_, &wait_status, WNOHANG, &usage);
+        if (done == pid_) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::wait4(pid_, &wait_status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = -1;
+    if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
+    result.peak_rss_kib = usage.ru_maxrss;
+    result.out = slurp(out_file_);
+    result.err = slurp(err_file_);
+    return result;
+}
+
+child_result run_plyconv_batch(const std::string& input, const std::string& output_base,
+                               const child_options& options) {
+    child_run child({PLYCONV_PROGRAM, "--batch", input, output_base}, options);
+    return child.finish();
+}

@@ -1,0 +1,44 @@
+// Running plyconv --batch as a child process under conditions the test sets:
+// a file size limit (with SIGXFSZ ignored, so that a write past it fails
+// with EFBIG instead of killing the child), a time limit, and the child's own
+// peak memory. Several children may run at once.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct child_options {
+    std::string folder;            // current directory of the child
+    int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1 for none
+    int time_limit_seconds = 60;   // killed after this (status -1)
+};
+
+struct child_result {
+    int status = -1;         // exit status; -1 when killed or ended by a signal
+    int signal = 0;          // the signal that ended it, if one did
+    std::string out, err;    // standard output and standard error
+    int64_t peak_rss_kib = 0; // the child's own peak resident memory
+};
+
+class child_run {
+public:
+    // Starts argv (argv[0] a path) with standard input from /dev/null.
+    child_run(const std::vector<std::string>& argv, const child_options& options);
+    ~child_run();
+    child_run(const child_run&) = delete;
+    child_run& operator=(const child_run&) = delete;
+
+    // Waits for the end (or the time limit) and collects the result.
+    child_result finish();
+
+private:
+    pid_t pid_ = -1;
+    std::string capture_, out_file_, err_file_;
+    int time_limit_seconds_ = 60;
+};
+
+// Runs plyconv --batch INPUT OUTBASE to its end.
+child_result run_plyconv_batch(const std::string& input, const std::string& output_base, const child_options& options);

@@ -32,6 +32,11 @@ void print_line(byte_string* text) {
     screen_print(string_from_text(""), 1);
 }
 
+// An integer division left to the processor, so that dividing by zero
+// raises its arithmetic fault also in builds that check for undefined
+// behaviour (which would otherwise stop the program first).
+__attribute__((noinline, no_sanitize("undefined"))) int32_t divide(int32_t a, int32_t b) { return a / b; }
+
 bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relaxed) != 0; }
 
 [[noreturn]] void demo_program() {
@@ -55,7 +60,7 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
     if (command_line_text == "divide") {
         install_arithmetic_fault_handler();
         volatile int32_t zero = 0;
-        run(60, [&] { print_line(string_from_text(100 / zero == 0 ? "zero" : "not zero")); });
+        run(60, [&] { print_line(string_from_text(divide(100, zero) == 0 ? "zero" : "not zero")); });
     }
     run(30, [] { screen_print(string_from_text("Name? "), 0); });
     run(40, [&] {

@@ -52,6 +52,12 @@ e2e_wait_window() {
   echo "$id"
 }
 
+# Gives the window the keyboard (as a window manager would on a click),
+# waiting up to 10 s for the focus to arrive.
+e2e_focus() {
+  timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 did not take the keyboard"
+}
+
 # Waits up to 10 s until the window has the keyboard focus.
 e2e_wait_focus() {
   local i

@@ -40,7 +40,7 @@ start_demo() {
   e2e_pids+=("$demo_pid")
   win=$(e2e_wait_window '^Untitled$')
   xdotool windowmove "$win" 0 0
-  xdotool windowfocus --sync "$win"
+  e2e_focus "$win"
 }
 
 # Waits up to 20 s for the console picture to match (arguments as for
@@ -212,9 +212,9 @@ case_error_box_yes_goes_on() {
   at_the_error_box
   # While the box is open the console takes no keys: these would otherwise
   # wait in the queue and become the start of the answer.
-  xdotool windowfocus --sync "$win"
+  e2e_focus "$win"
   xdotool type --delay 40 zz
-  xdotool windowfocus --sync "$box"
+  e2e_focus "$box"
   xdotool key y
   expect_screen --row "$row1" --row "$row2" --row '3=After the error' --row '4=Name? ' --cursor 7,4
   # The box gave the keyboard back to the console.

@@ -1,0 +1,222 @@
+// Writes that fail for real: a file system that fills up (a small tmpfs), a
+// file size limit (RLIMIT_FSIZE, SIGXFSZ ignored so that the write gets
+// EFBIG), a folder that takes no file. Each must end the batch run with the
+// runtime error on standard error and status 2, never as a success, and the
+// files left must be exactly what the error's line says: the part written
+// before it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "batch_runner.h"
+#include "child_run.h"
+#include "ply_fixture.h"
+#include "small_disk.h"
+
+namespace {
+
+// A mesh of v vertices on a spiral and f triangles over them.
+std::string spiral_mesh(int v, int f) {
+    std::vector<vertex3> vertices;
+    for (int i = 0; i < v; ++i)
+        vertices.push_back({static_cast<float>(i) * 0.25f, static_cast<float>(i % 7) - 3.5f, 1000.0f / (i + 1)});
+    std::vector<face_corners> faces;
+    for (int i = 0; i < f; ++i) faces.push_back({i % v, (i + 1) % v, (i * 7 + 2) % v});
+    return ply_file(vertices, faces);
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool is_prefix(const std::string& part, const std::string& whole) {
+    return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
+}
+
+struct reference_outputs {
+    std::string wrl, iv, stl;
+};
+
+// The outputs of an undisturbed run.
+reference_outputs convert_undisturbed(const std::string& mesh) {
+    temp_folder folder;
+    folder.write("in.ply", mesh);
+    child_options options;
+    options.folder = folder.path();
+    const child_result r = run_plyconv_batch("in.ply", "out", options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return {folder.read("out.wrl"), folder.read("out.iv"), folder.read("out.stl")};
+}
+
+// The line number in "plyconv: runtime error 75 at line L: Path/File access
+// error", or 0 when standard error is not exactly that.
+int error_75_line(const std::string& err) {
+    int line = 0;
+    char tail[64] = {};
+    if (std::sscanf(err.c_str(), "plyconv: runtime error 75 at line %d: %63[^\n]", &line, tail) != 2) return 0;
+    if (err != "plyconv: runtime error 75 at line " + std::to_string(line) + ": Path/File access error\n") return 0;
+    return line;
+}
+
+enum phase { phase_body, phase_vrml_copy, phase_inventor_copy, phase_none };
+
+phase phase_of_line(int line) {
+    if (line >= 94 && line <= 302) return phase_body;
+    if (line >= 308 && line <= 335) return phase_vrml_copy;
+    if (line >= 337 && line <= 364) return phase_inventor_copy;
+    return phase_none;
+}
+
+// What a run that failed at this line must have left in the output folder.
+void expect_left_as_the_line_says(int line, const std::string& folder, const reference_outputs& ref) {
+    const std::vector<std::string> names = names_in(folder);
+    const std::string stl = read_file(folder + "/out.stl");
+    switch (phase_of_line(line)) {
+    case phase_body:
+        EXPECT_EQ(names, std::vector<std::string>{"out.stl"});
+        EXPECT_TRUE(is_prefix(stl, ref.stl) && stl.size() < ref.stl.size()) << stl.size() << " STL bytes";
+        break;
+    case phase_vrml_copy: {
+        EXPECT_EQ(names, (std::vector<std::string>{"out.stl", "out.wrl"}));
+        const std::string wrl = read_file(folder + "/out.wrl");
+        EXPECT_TRUE(is_prefix(wrl, ref.wrl) && wrl.size() < ref.wrl.size()) << wrl.size() << " VRML bytes";
+        EXPECT_EQ(stl, ref.stl);
+        break;
+    }
+    case phase_inventor_copy: {
+        EXPECT_EQ(names, (std::vector<std::string>{"out.iv", "out.stl", "out.wrl"}));
+        const std::string iv = read_file(folder + "/out.iv");
+        EXPECT_TRUE(is_prefix(iv, ref.iv) && iv.size() < ref.iv.size()) << iv.size() << " Inventor bytes";
+        EXPECT_EQ(read_file(folder + "/out.wrl"), ref.wrl);
+        EXPECT_EQ(stl, ref.stl);
+        break;
+    }
+    case phase_none:
+        ADD_FAILURE() << "error 75 at line " << line << ", where no file is written";
+        break;
+    }
+}
+
+TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
+    if (const std::string why = small_disk_unavailable(); !why.empty()) GTEST_SKIP() << why;
+    const std::string mesh = spiral_mesh(300, 300);
+    const reference_outputs ref = convert_undisturbed(mesh);
+    temp_folder input;
+    input.write("in.ply", mesh);
+
+    // From a disk that holds next to nothing up to one that holds the whole
+    // run (the two temporary files stay until both copies are done), a page
+    // more each time.
+    constexpr long page = 4096;
+    small_disk disk(page);
+    bool seen[4] = {};
+    bool converted = false;
+    for (long size = 2 * page; size < 256 * 1024 && !converted; size += page) {
+        SCOPED_TRACE("disk of " + std::to_string(size) + " bytes");
+        disk.empty();
+        ASSERT_TRUE(disk.resize(size));
+        child_options options;
+        options.folder = disk.path();
+        const child_result r = run_plyconv_batch(input.at("in.ply"), "out", options);
+        if (r.status == 0) {
+            converted = true;
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"out.iv", "out.stl", "out.wrl"}));
+            EXPECT_EQ(read_file(disk.at("out.wrl")), ref.wrl);
+            EXPECT_EQ(read_file(disk.at("out.iv")), ref.iv);
+            EXPECT_EQ(read_file(disk.at("out.stl")), ref.stl);
+            continue;
+        }
+        ASSERT_EQ(r.status, 2) << r.out << r.err;
+        const int line = error_75_line(r.err);
+        ASSERT_NE(line, 0) << r.err;
+        seen[phase_of_line(line)] = true;
+        expect_left_as_the_line_says(line, disk.path(), ref);
+    }
+    EXPECT_TRUE(converted) << "no disk size was large enough";
+    EXPECT_TRUE(seen[phase_body]) << "no run failed while the body was written";
+    EXPECT_TRUE(seen[phase_vrml_copy]) << "no run failed in the VRML copy";
+    EXPECT_TRUE(seen[phase_inventor_copy]) << "no run failed in the Inventor copy";
+    EXPECT_EQ(read_file(input.at("in.ply")), mesh);
+}
+
+struct size_limit_case {
+    const char* name;
+    int vertices, faces;
+    int64_t limit;
+    int line;           // where error 75 is raised
+    int64_t stl_bytes;  // what the STL file holds afterwards
+};
+
+TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
+    const size_limit_case cases[] = {
+        // Many faces over few vertices: the STL file passes the limit first,
+        // inside a facet value (10002 = 84 + 50 x 198 + 18), which is
+        // written up to the limit.
+        {"STL facet value", 3, 1000, 10002, 286, 10002},
+        // Many vertices: the temporary VRML text passes it at a vertex line;
+        // the STL file holds its header only.
+        {"vertex line of the temporary text", 2000, 1, 20001, 206, 80},
+    };
+    for (const size_limit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string mesh = spiral_mesh(c.vertices, c.faces);
+        const reference_outputs ref = convert_undisturbed(mesh);
+        temp_folder folder;
+        folder.write("in.ply", mesh);
+        child_options options;
+        options.folder = folder.path();
+        options.file_size_limit = c.limit;
+        const child_result r = run_plyconv_batch("in.ply", "out", options);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error\n");
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
+        const std::string stl = folder.read("out.stl");
+        EXPECT_EQ(static_cast<int64_t>(stl.size()), c.stl_bytes);
+        EXPECT_TRUE(is_prefix(stl, ref.stl));
+        EXPECT_EQ(folder.read("in.ply"), mesh);
+    }
+}
+
+TEST(WriteFailures, FolderThatTakesNoFileEndsTheRunBeforeAnyWrite) {
+    // Root writes into any folder whatever its mode: only a read-only file
+    // system refuses root.
+    temp_folder input;
+    const std::string mesh = spiral_mesh(10, 10);
+    input.write("in.ply", mesh);
+    std::unique_ptr<small_disk> disk;
+    std::string folder;
+    temp_folder plain;
+    if (small_disk_unavailable().empty()) {
+        disk = std::make_unique<small_disk>(64 * 1024);
+        ASSERT_TRUE(disk->set_read_only(true));
+        folder = disk->path();
+    } else {
+        std::filesystem::permissions(plain.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        folder = plain.path();
+    }
+    child_options options;
+    options.folder = folder;
+    const child_result r = run_plyconv_batch(input.at("in.ply"), "out", options);
+    if (!disk) std::filesystem::permissions(plain.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_EQ(r.err, "plyconv: runtime error 70 at line 94: Permission denied\n");
+    EXPECT_TRUE(names_in(folder).empty());
+    EXPECT_EQ(input.read("in.ply"), mesh);
+}
+
+} // namespace

@@ -150,13 +150,17 @@ TEST_F(ErrorsDeathTest, CriticalReportOfMemoryRegionErrors) {
 
 volatile int divisor = 0;
 
+// The division itself, out of reach of the undefined-behaviour checker so
+// that the processor's trap is what the test sees.
+__attribute__((no_sanitize("undefined"), noinline)) int divide(int a, int b) { return a / b; }
+
 TEST_F(ErrorsDeathTest, IntegerDivisionByZeroIsCriticalErrorEleven) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     message_box_set_handler(nullptr);
     EXPECT_EXIT(
         {
             install_arithmetic_fault_handler();
-            volatile int n = 7 / divisor;
+            volatile int n = divide(7, divisor);
             (void)n;
         },
         ::testing::ExitedWithCode(0), "Critical Error: Division by zero");

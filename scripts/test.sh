@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: once as
-# built for release, once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# built for release, once under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and the threaded parts under ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -16,4 +17,7 @@ run_suite() {
 run_suite "$top/build" -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=address,undefined
+# The threaded parts (key ring, frame slots, run-control flags, start-up
+# threads, the window cases) once more under ThreadSanitizer.
+PLYCONV_JOBS=$jobs "$top/tests/e2e/tsan_run.sh" "$top/build-tsan"
 echo "all tests passed"

@@ -393,6 +393,106 @@ case_plyconv_converts_a_mesh_typed_in_the_window() {
 
 # Fails when a sanitizer reported anything in the output of a program the
 # case ran.
+# --- the converter in its window ---------------------------------------
+
+# The rows of the converter's dialogue up to the echo row, as --row
+# arguments, for the answers INPUT and OUTBASE (both short enough for one
+# row each).
+plyconv_dialogue_rows() {
+  local input=$1 base=$2
+  dialogue=(--row "1=Software by Halvor Penka ${PLYCONV_CONTACT:-plyconv@example.org}"
+    --row '2=Input files and output files must be 8 characters prefix'
+    --row '3=and 3 character suffix (DOS standard).'
+    --row '4= Beta software use at your own risk.'
+    --row '6= This program will only read BINARY ply files'
+    --row '7= it will NOT read ASCII ply files. The output will'
+    --row '8= be 3 files: one VRML, one Inventor and one STL'
+    --row '9= ENTER BINARY PLY (.PLY) file:'
+    --row "10=? $input"
+    --row '11= Enter name of ouput 3D file (Do not put extension)'
+    --row "12=? $base"
+    --row "14= $input > $base.wrl & $base.iv & $base.stl")
+}
+
+# The window program resolves names in its own folder; a short link there to
+# the case's work folder keeps the typed names, and the echo row, short.
+plyconv_work_link() {
+  [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
+  work="w$$"
+  ln -sfn "$e2e_work" "$(dirname "$PLYCONV_PROGRAM")/$work"
+  trap 'rm -f "$(dirname "$PLYCONV_PROGRAM")/$work"; e2e_cleanup' EXIT
+}
+
+# Starts the program, answers its two questions and sets win/demo_pid.
+start_plyconv_and_answer() {
+  [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
+  demo=$PLYCONV_PROGRAM
+  start_demo
+  local i
+  for i in $(seq 100); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    "$check" read "$e2e_work/shot.xwd" | grep -q '^? ' && break
+    sleep 0.1
+  done
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  sleep 0.3
+  xdotool type --delay 20 "$2"
+  xdotool key Return
+}
+
+case_plyconv_reports_a_wrong_format_line() {
+  plyconv_work_link
+  printf 'ply\nformat ascii 1.0\ncomment text body\nelement vertex 3\nelement face 1\nend_header\n' >"$e2e_work/a.ply"
+  start_plyconv_and_answer "$work/a.ply" "$work/out"
+  plyconv_dialogue_rows "$work/a.ply" "$work/out"
+  expect_screen "${dialogue[@]}" \
+    --row "15=This program only reads little endian binary 'ply' files" \
+    --row '16=This file is of type:' --row '17=format ascii 1.0' \
+    --row '18=VERTEX NOT FOUND!' --row '19=FACE NOT FOUND!' --row '20=CAN NOT PROCESS FILE' \
+    --row '25=Press any key to continue'
+  # The early end leaves the STL header alone and no VRML or Inventor file.
+  [ "$(stat -c %s "$e2e_work/out.stl")" = 80 ] || fail "out.stl is not the 80-byte header"
+  [ ! -e "$e2e_work/out.wrl" ] && [ ! -e "$e2e_work/out.iv" ] || fail "a VRML or Inventor file was written"
+  xdotool key Return
+  expect_exit_code 0 10
+}
+
+# An input name in a folder that does not exist: error 76 at the open of
+# line 93.
+at_the_path_error_box() {
+  plyconv_work_link
+  start_plyconv_and_answer "$work/missing/m.ply" "$work/out"
+  box=$(e2e_wait_window '^Unhandled Error #76$')
+  e2e_wait_focus "$box"
+  expect_box_text 'Line:93' 'Path not found' 'Continue?'
+}
+
+case_plyconv_runtime_error_answered_yes_goes_on() {
+  at_the_path_error_box
+  xdotool key y
+  # The header cannot be read from a channel that never opened: one report
+  # of error 52, then the conversion ends early.
+  box=$(e2e_wait_window '^Unhandled Error #52$')
+  e2e_wait_focus "$box"
+  expect_box_text 'Line:111' 'Bad file name or number' 'Continue?'
+  xdotool key y
+  plyconv_dialogue_rows "$work/missing/m.ply" "$work/out"
+  expect_screen "${dialogue[@]}" \
+    --row '15=The PLY file could not be read' \
+    --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
+    --row '25=Press any key to continue'
+  xdotool key Return
+  expect_exit_code 0 10
+}
+
+case_plyconv_runtime_error_answered_no_ends_with_zero() {
+  at_the_path_error_box
+  xdotool key n
+  expect_exit_code 0 10
+  [ ! -e "$e2e_work/out.stl" ] || fail "the program went on after No"
+}
+
 no_sanitizer_reports() {
   if grep -l -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$e2e_work"/*.out "$e2e_work"/*.err \
     2>/dev/null; then

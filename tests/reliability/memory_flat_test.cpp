@@ -1,0 +1,53 @@
+// Memory stays flat: a mesh a hundred times larger must not raise the
+// program's peak resident memory by more than a few MiB. The peak is the
+// child's own (wait4), an invariant with a generous bound, not a timing.
+#include <gtest/gtest.h>
+
+#include "batch_runner.h"
+#include "child_run.h"
+#include "ply_fixture.h"
+
+namespace {
+
+// A grid of n x n vertices and its 2 (n - 1)^2 triangles, as quadrilaterals
+// every third face, so that polygons pass too.
+std::string grid_mesh(int n) {
+    std::vector<vertex3> vertices;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) vertices.push_back({x * 0.5f, y * 0.5f, static_cast<float>((x * y) % 11)});
+    std::vector<face_corners> faces;
+    for (int y = 0; y + 1 < n; ++y)
+        for (int x = 0; x + 1 < n; ++x) {
+            const int a = y * n + x, b = a + 1, c = a + n, d = c + 1;
+            if ((x + y) % 3 == 0) {
+                faces.push_back({a, b, d, c});
+            } else {
+                faces.push_back({a, b, d});
+                faces.push_back({a, d, c});
+            }
+        }
+    return ply_file(vertices, faces);
+}
+
+TEST(MemoryFlat, HundredTimesLargerMeshKeepsThePeak) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation; the release build checks this";
+#endif
+    constexpr int64_t most_growth_kib = 4 * 1024;
+    int64_t peak[2] = {};
+    const int sides[2] = {12, 120}; // 100 times the vertices and faces
+    for (int i = 0; i < 2; ++i) {
+        temp_folder folder;
+        folder.write("in.ply", grid_mesh(sides[i]));
+        child_options options;
+        options.folder = folder.path();
+        options.time_limit_seconds = 240;
+        const child_result r = run_plyconv_batch("in.ply", "out", options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        peak[i] = r.peak_rss_kib;
+    }
+    EXPECT_LE(peak[1] - peak[0], most_growth_kib) << "peak " << peak[0] << " KiB for the small mesh, " << peak[1]
+                                                  << " KiB for the large one";
+}
+
+} // namespace

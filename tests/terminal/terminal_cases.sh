@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# Script cases of the terminal front end, run in tmux panes.
+#
+#   terminal_cases.sh CASE
+#
+# Environment: PLYCONV_PROGRAM, TERMINAL_DEMO (the test program), PLYCONV_SAMPLE
+# (samples/knot.ply), PLYCONV_CONTACT_EMAIL. The screen of the converter is
+# compared row by row with the rows it prints.
+set -euo pipefail
+
+case_name=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=terminal_lib.sh
+source "$here/terminal_lib.sh"
+
+program=${PLYCONV_PROGRAM:?PLYCONV_PROGRAM is not set}
+demo=${TERMINAL_DEMO:-}
+email=${PLYCONV_CONTACT_EMAIL:-plyconv@example.org}
+
+# The converter's notice and its first question.
+notice=(
+  "Software by Halvor Penka $email"
+  "Input files and output files must be 8 characters prefix"
+  "and 3 character suffix (DOS standard)."
+  " Beta software use at your own risk."
+  ""
+  " This program will only read BINARY ply files"
+  " it will NOT read ASCII ply files. The output will"
+  " be 3 files: one VRML, one Inventor and one STL"
+  " ENTER BINARY PLY (.PLY) file:"
+  "?"
+)
+second_question=" Enter name of ouput 3D file (Do not put extension)"
+
+at_the_first_question() {
+  wait_row 10 "?"
+  expect_rows 1 "${notice[@]}"
+  expect_cursor 3,10,1
+}
+
+# Answers both questions and waits for the end prompt.
+answer_both() {
+  type_text "$1"
+  press Enter
+  wait_row 11 "$second_question"
+  wait_row 12 "?"
+  expect_cursor 3,12,1
+  type_text "$2"
+  press Enter
+}
+
+case_plyconv_dialogue_converts_the_sample() {
+  require_tmux
+  cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both knot.ply knot
+  wait_row 25 "Press any key to continue"
+  # The whole screen, as the converter printed it.
+  local expected=("${notice[@]}")
+  expected[9]="? knot.ply"
+  expected+=("$second_question" "? knot" "" " knot.ply > knot.wrl & knot.iv & knot.stl")
+  while [ ${#expected[@]} -lt 24 ]; do expected+=(""); done
+  expected+=("Press any key to continue")
+  expect_rows 1 "${expected[@]}"
+  [ "$(cursor | cut -d, -f3)" = 0 ] || fail "the cursor shows at the end prompt"
+  [ -s "$files/knot.wrl" ] && [ -s "$files/knot.iv" ] || fail "no VRML or Inventor file"
+  [ "$(stat -c %s "$files/knot.stl")" = $((84 + 50 * 3072)) ] || fail "knot.stl is $(stat -c %s "$files/knot.stl") bytes"
+  [ ! -e "$files/TEMP1.TMP" ] && [ ! -e "$files/TEMP2.TMP" ] || fail "temporary files left behind"
+  press x
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_backspace_and_a_refused_comma() {
+  require_tmux
+  cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  type_text knot.plx
+  wait_row 10 "? knot.plx"
+  press BSpace
+  wait_row 10 "? knot.pl"
+  expect_cursor 10,10,1
+  type_text y
+  wait_row 10 "? knot.ply"
+  type_text ,
+  sleep 0.5
+  expect_rows 10 "? knot.ply"
+  expect_cursor 11,10,1
+  press Enter
+  wait_row 12 "?"
+  # A tab is 8 spaces at the start of an answer; the output base is
+  # trimmed.
+  press Tab
+  type_text out
+  wait_row 12 "?         out"
+  press Enter
+  wait_row 25 "Press any key to continue"
+  expect_rows 14 " knot.ply > out.wrl & out.iv & out.stl"
+  [ -s "$files/out.stl" ] || fail "no out.stl"
+  # Escape alone is a key too.
+  press Escape
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_error_box_yes_goes_on_and_no_ends() {
+  require_tmux
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both nodir/x.ply out
+  wait_text "Unhandled Error #76"
+  wait_text "Line:93"
+  wait_text "Path not found"
+  wait_text "Continue?"
+  screen | grep -q '\[ Yes \].*\[ No \]' || fail "no Yes and No buttons"
+  [ "$(cursor | cut -d, -f3)" = 0 ] || fail "the cursor shows under the box"
+  # The console around the box is still there.
+  expect_rows 1 "${notice[0]}"
+  # Keys that answer nothing leave the box open.
+  type_text x
+  sleep 0.3
+  screen | grep -q "Unhandled Error #76" || fail "a key that answers nothing closed the box"
+  type_text y
+  # Yes: the program goes on to its next statements, which meet the
+  # failed open.
+  wait_text "Unhandled Error #52"
+  screen | grep -q "Unhandled Error #76" && fail "the first box is still shown"
+  wait_text "Line:111"
+  screen | grep -qF " nodir/x.ply > out.wrl & o" || fail "the echo row did not come out under the box"
+  type_text n
+  # No: the program ends without its end prompt.
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_ctrl_c_ends_and_restores_the_terminal() {
+  require_tmux
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  type_text abc
+  wait_row 10 "? abc"
+  press C-c
+  expect_exit 0
+  expect_terminal_restored
+  [ -z "$(ls "$files")" ] || fail "files made: $(ls "$files")"
+}
+
+case_signal_ends_and_restores_the_terminal() {
+  require_tmux
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program process found"
+  kill -TERM "$pid"
+  expect_exit 143
+  expect_terminal_restored
+}
+
+case_critical_error_box_ends_and_restores_the_terminal() {
+  require_tmux
+  [ -n "$demo" ] || fail "TERMINAL_DEMO is not set"
+  start_pane 80 25 "$demo" critical
+  wait_row 3 "Name?"
+  type_text abc
+  press Enter
+  wait_text "Critical Error"
+  wait_text "Division by zero"
+  screen | grep -qF "[ OK ]" || fail "no OK button"
+  screen | grep -qF "[ Yes ]" && fail "a Yes button in a critical box"
+  press Enter
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_alert_box_answered_with_escape() {
+  require_tmux
+  [ -n "$demo" ] || fail "TERMINAL_DEMO is not set"
+  start_pane 80 25 "$demo" alert
+  wait_row 3 "Name?"
+  press Enter
+  wait_text "Alert"
+  wait_text "Something to know"
+  screen | grep -qF "[ OK ]" || fail "no OK button"
+  press Escape
+  wait_row 5 "After the alert"
+  screen | grep -q "Something to know" && fail "the box is still shown"
+  wait_row 25 "Press any key to continue"
+  press Enter
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_glyphs_colours_and_blinking() {
+  require_tmux
+  [ -n "$demo" ] || fail "TERMINAL_DEMO is not set"
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  start_pane 80 25 "$demo" glyphs
+  wait_row 9 "Name?"
+  tm capture-pane -p -e -t t >"$work/capture"
+  # Rows 1-4: the 256 glyphs of code page 437, 64 a row. The glyphs of the
+  # control codes are listed here; the rest come from Python's codec.
+  python3 - "$work/capture" <<'PY' || fail "the glyphs or colours differ (see above)"
+import re, sys
+controls = " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+glyphs = controls + bytes(range(32, 127)).decode("ascii") + "⌂" + bytes(range(128, 256)).decode("cp437")
+assert len(glyphs) == 256
+rows = open(sys.argv[1], encoding="utf-8").read().split("\n")
+sgr = re.compile("\x1b\\[([0-9;]*)m")
+def cells(line):
+    """(glyph, foreground, background) of each cell of a captured row."""
+    out, fg, bg, at = [], 39, 49, 0
+    for m in sgr.finditer(line + "\x1b[m"):
+        for ch in line[at:m.start()]:
+            out.append((ch, fg, bg))
+        at = m.end()
+        codes = [int(c) for c in m.group(1).split(";") if c != ""] or [0]
+        for c in codes:
+            if c == 0: fg, bg = 39, 49
+            elif 30 <= c <= 37 or 90 <= c <= 97 or c == 39: fg = c
+            elif 40 <= c <= 47 or c == 49: bg = c
+    return out
+bad = 0
+for r in range(4):
+    want = glyphs[64 * r:64 * r + 64].rstrip(" ")
+    got = "".join(c[0] for c in cells(rows[r])).rstrip(" ")
+    if got != want:
+        print("row %d: got %r\n       want %r" % (r + 1, got, want)); bad += 1
+# Row 6: colour n on background 7 (n = 0 or 8) or 0, by the terminal's codes.
+fg_codes = [30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97]
+bg_codes = [40, 44, 42, 46, 41, 45, 43, 47]
+row6 = cells(rows[5])
+for n in range(16):
+    want = (chr(ord("A") + n), fg_codes[n], bg_codes[7 if n % 8 == 0 else 0])
+    got = row6[n] if n < len(row6) else None
+    # tmux writes the default colours as "no colour": black on black for
+    # the console's 0 may come back as 39/49 only if the terminal's own
+    # default is asked for, which the front end never does.
+    if got != want:
+        print("colour %d: got %r, want %r" % (n, got, want)); bad += 1
+sys.exit(1 if bad else 0)
+PY
+  # Row 7 blinks: the word shows, then vanishes, then shows again.
+  local seen_on=0 seen_off=0 i
+  for i in $(seq 60); do
+    case "$(row 7)" in
+      BLINK) seen_on=1 ;;
+      "") seen_off=1 ;;
+      *) fail "row 7 is '$(row 7)'" ;;
+    esac
+    [ $seen_on = 1 ] && [ $seen_off = 1 ] && break
+    sleep 0.05
+  done
+  [ $seen_on = 1 ] && [ $seen_off = 1 ] || fail "row 7 did not blink (shown: $seen_on, hidden: $seen_off)"
+  # The cursor stands at the question.
+  expect_cursor 7,9,1
+  press Enter
+  wait_row 25 "Press any key to continue"
+  press Enter
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_too_small_terminal_shows_a_notice() {
+  require_tmux
+  start_pane 60 20 "$program" --terminal
+  wait_text "plyconv needs a terminal of at least 80"
+  local text
+  text=$(screen | tr '\n' ' ')
+  case "$text" in
+    *"columns and 25 rows; this one has 60 columns and 20 rows. Please make it larger."*) ;;
+    *) fail "the notice reads: $text" ;;
+  esac
+  # Made larger, the console shows in full.
+  tm resize-window -t t -x 80 -y 25
+  at_the_first_question
+  press C-c
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_no_display_falls_back_to_the_terminal() {
+  require_tmux
+  cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  # Without a display the program itself picks the terminal; names are
+  # looked up in the shell's current directory (the runner's "files").
+  start_pane 80 25 env -u DISPLAY "$program"
+  at_the_first_question
+  answer_both knot.ply k
+  wait_row 25 "Press any key to continue"
+  [ -s "$files/k.stl" ] && [ -s "$files/k.wrl" ] && [ -s "$files/k.iv" ] || fail "no output in the current directory"
+  press Enter
+  expect_exit 0
+  expect_terminal_restored
+}
+
+case_no_display_and_no_terminal_says_how_to_run() {
+  local rc=0
+  (cd "$files" && env -u DISPLAY "$program" </dev/null >"$work/out" 2>"$work/err") || rc=$?
+  [ "$rc" = 1 ] || fail "exit status $rc, expected 1"
+  [ ! -s "$work/out" ] || fail "standard output: $(cat "$work/out")"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error, got: $(cat "$work/err")"
+  grep -q -- '--batch' "$work/err" && grep -q -- '--terminal' "$work/err" || fail "standard error: $(cat "$work/err")"
+}
+
+case_terminal_option_without_a_terminal() {
+  local rc=0
+  (cd "$files" && "$program" --terminal </dev/null >"$work/out" 2>"$work/err") || rc=$?
+  [ "$rc" = 1 ] || fail "exit status $rc, expected 1"
+  [ "$(wc -l <"$work/err")" = 1 ] || fail "expected one line on standard error, got: $(cat "$work/err")"
+  grep -q 'terminal' "$work/err" || fail "standard error: $(cat "$work/err")"
+}
+
+declare -F "case_$case_name" >/dev/null || fail "no case named $case_name"
+"case_$case_name"
+echo "ok: $case_name"

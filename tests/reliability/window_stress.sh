@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Starts the window program many times on one private X server and ends
+# each start at a random moment, in one of four ways: the close box, Ctrl+Break,
+# a key at the end prompt, or No in the box of a runtime error. Every start
+# must end with exit code 0 within its bound, and its standard error must
+# hold no sanitizer report.
+#
+#   window_stress.sh PLYCONV E2E_BIN_DIR STARTS BOUND_SECONDS [SEED]
+#
+# E2E_BIN_DIR holds e2e_send_close and e2e_screen_check (tests/e2e). The
+# program is copied into a scratch folder of its own: it works in its own
+# folder, where its temporary files then stay out of every other test's way.
+# Uses the helpers of tests/e2e/e2e_lib.sh.
+set -euo pipefail
+
+program=$1
+bin=$2
+starts=$3
+bound=$4
+seed=${5:-$(date +%s)}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../e2e/e2e_lib.sh
+source "$here/../e2e/e2e_lib.sh"
+
+e2e_require_tools
+command -v perl >/dev/null || { echo "skipped: perl is not installed"; exit 77; }
+e2e_start_display
+
+folder="$e2e_work/program"
+mkdir -p "$folder"
+cp "$program" "$folder/plyconv"
+prog="$folder/plyconv"
+
+# A 120 x 120 grid, 14400 vertices and 28322 triangles: long enough to
+# convert that some endings land in the middle of it.
+perl -e '
+  my $n = 120; my $faces = 2 * ($n - 1) * ($n - 1);
+  print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
+        "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
+        "property list uchar int vertex_indices\nend_header\n";
+  for my $y (0 .. $n - 1) { for my $x (0 .. $n - 1) { print pack("f<3", $x, $y, ($x * $y) % 7) } }
+  for my $y (0 .. $n - 2) { for my $x (0 .. $n - 2) {
+    my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
+    print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
+  } }' >"$folder/m.ply"
+full_stl=$((84 + 50 * 2 * 119 * 119))
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits up to 30 s until row $2 of the console starts with "? " (the
+# question has been asked).
+wait_question() {
+  local i rows
+  for i in $(seq 300); do
+    e2e_shot "$win" "$e2e_work/shot.xwd"
+    rows=$("$bin/e2e_screen_check" read "$e2e_work/shot.xwd")
+    [ "$(grep -c '^? ' <<<"$rows")" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "start $n: question $1 was not asked"
+}
+
+random_ms() { echo $((RANDOM % ($1 + 1))); }
+
+# Ends the start in the chosen way and checks how the process ends.
+finish() {
+  local how=$1 started ended ms
+  started=$(now_ms)
+  case $how in
+    close) "$bin/e2e_send_close" "$win" ;;
+    break) xdotool key ctrl+Pause ;;
+    no) xdotool key n ;;
+  esac
+  e2e_wait_exit "$pid" "$bound"
+  ended=$(now_ms)
+  ms=$((ended - started))
+  report="$report, exit $e2e_exit_code after $ms ms"
+  [ "$e2e_exit_code" = 0 ] || fail "start $n ($report): exit code $e2e_exit_code; stderr: $(cat "$e2e_work/err")"
+}
+
+no_sanitizer_report() {
+  if grep -q -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$e2e_work/err"; then
+    cat "$e2e_work/err" >&2
+    fail "start $n ($report): a sanitizer reported a fault"
+  fi
+}
+
+echo "window stress: $starts starts, bound ${bound}s, seed $seed"
+RANDOM=$seed
+for n in $(seq "$starts"); do
+  rm -f "$folder"/TEMP*.TMP "$folder"/out.* "$folder"/nodir.*
+  ways=(close break prompt no)
+  way=${ways[$((RANDOM % 4))]}
+  moment=$((RANDOM % 4))
+  report="$way"
+  "$prog" >"$e2e_work/out" 2>"$e2e_work/err" &
+  pid=$!
+  e2e_pids+=("$pid")
+  win=$(e2e_wait_window '^Untitled$')
+  xdotool windowmove "$win" 0 0
+  e2e_focus "$win"
+  wait_question 1
+
+  case $way in
+    no)
+      # The STL file in a folder that does not exist: error 76 at line 96.
+      xdotool type --delay 15 'm.ply'
+      xdotool key Return
+      xdotool type --delay 15 'nodir/out'
+      xdotool key Return
+      box=$(e2e_wait_window '^Unhandled Error #76$')
+      e2e_wait_focus "$box"
+      delay=$(random_ms 800)
+      sleep "$(printf '0.%03d' "$delay")"
+      report="$report after $delay ms at the box"
+      finish no
+      ;;
+    prompt)
+      xdotool type --delay 15 'm.ply'
+      xdotool key Return
+      xdotool type --delay 15 'out'
+      xdotool key Return
+      # Keys at random moments: those typed before the prompt is shown are
+      # dropped by design, the first one after it ends the program.
+      deadline=$(($(now_ms) + 1000 * (60 + bound)))
+      while e2e_running "$pid"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "start $n ($report): no end after keys at the prompt"
+        sleep "$(printf '0.%03d' "$(random_ms 400)")"
+        xdotool key space 2>/dev/null || true
+      done
+      e2e_wait_exit "$pid" "$bound"
+      [ "$e2e_exit_code" = 0 ] || fail "start $n ($report): exit code $e2e_exit_code; stderr: $(cat "$e2e_work/err")"
+      size=$(stat -c %s "$folder/out.stl" 2>/dev/null || echo 0)
+      [ "$size" = "$full_stl" ] || fail "start $n ($report): out.stl is $size bytes, not $full_stl"
+      report="$report, exit 0 after the conversion"
+      ;;
+    close | break)
+      if [ "$moment" -ge 1 ]; then
+        xdotool type --delay 15 'm.ply'
+        xdotool key Return
+        wait_question 2
+      fi
+      if [ "$moment" -ge 2 ]; then
+        xdotool type --delay 15 'out'
+        xdotool key Return
+      fi
+      delay=$(random_ms $((moment == 3 ? 4000 : 1500)))
+      sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+      report="$report at moment $moment after $delay ms"
+      finish "$way"
+      ;;
+  esac
+  no_sanitizer_report
+  echo "start $n: $report"
+done
+echo "window stress: all $starts starts ended with exit code 0 in time"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite: once as
 # built for release, once under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and the threaded parts under ThreadSanitizer.
+# and the threaded parts under ThreadSanitizer; then the fuzz targets for a
+# bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -20,4 +21,10 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # The threaded parts (key ring, frame slots, run-control flags, start-up
 # threads, the window cases) once more under ThreadSanitizer.
 PLYCONV_JOBS=$jobs "$top/tests/e2e/tsan_run.sh" "$top/build-tsan"
+# The window program started and ended at random moments, under
+# ThreadSanitizer (a shorter run of the stress in the suites above).
+PLYCONV_JOBS=$jobs "$top/tests/reliability/tsan_stress.sh" 8 "$top/build-tsan"
+# The libFuzzer targets (clang), 30 s each over the seed corpus and the kept
+# cases; any fault fails the run.
+PLYCONV_JOBS=$jobs "$top/fuzz/run_fuzz.sh" 30 "$top/build-fuzz"
 echo "all tests passed"

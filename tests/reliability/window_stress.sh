@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window program many times on one private X server and ends
-# each start at a random moment, in one of four ways: the close box, Ctrl+Break,
-# a key at the end prompt, or No in the box of a runtime error. Every start
+# each start at a random moment, in one of five ways: the close box, Ctrl+Break,
+# a key at the end prompt, No in the box of a runtime error, or the close box
+# while that box waits (answered Yes after it). Every start
 # must end with exit code 0 within its bound, and its standard error must
 # hold no sanitizer report.
 #
@@ -31,10 +32,10 @@ mkdir -p "$folder"
 cp "$program" "$folder/plyconv"
 prog="$folder/plyconv"
 
-# A 120 x 120 grid, 14400 vertices and 28322 triangles: long enough to
+# An 80 x 80 grid, 6400 vertices and 12482 triangles: long enough to
 # convert that some endings land in the middle of it.
 perl -e '
-  my $n = 120; my $faces = 2 * ($n - 1) * ($n - 1);
+  my $n = 80; my $faces = 2 * ($n - 1) * ($n - 1);
   print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
         "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
         "property list uchar int vertex_indices\nend_header\n";
@@ -43,7 +44,7 @@ perl -e '
     my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
     print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
   } }' >"$folder/m.ply"
-full_stl=$((84 + 50 * 2 * 119 * 119))
+full_stl=$((84 + 50 * 2 * 79 * 79))
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -70,6 +71,7 @@ finish() {
     close) "$bin/e2e_send_close" "$win" ;;
     break) xdotool key ctrl+Pause ;;
     no) xdotool key n ;;
+    yes) xdotool key y ;;
   esac
   e2e_wait_exit "$pid" "$bound"
   ended=$(now_ms)
@@ -89,8 +91,8 @@ echo "window stress: $starts starts, bound ${bound}s, seed $seed"
 RANDOM=$seed
 for n in $(seq "$starts"); do
   rm -f "$folder"/TEMP*.TMP "$folder"/out.* "$folder"/nodir.*
-  ways=(close break prompt no)
-  way=${ways[$((RANDOM % 4))]}
+  ways=(close break prompt no close_at_box)
+  way=${ways[$((RANDOM % 5))]}
   moment=$((RANDOM % 4))
   report="$way"
   "$prog" >"$e2e_work/out" 2>"$e2e_work/err" &
@@ -102,7 +104,7 @@ for n in $(seq "$starts"); do
   wait_question 1
 
   case $way in
-    no)
+    no | close_at_box)
       # The STL file in a folder that does not exist: error 76 at line 96.
       xdotool type --delay 15 'm.ply'
       xdotool key Return
@@ -113,7 +115,17 @@ for n in $(seq "$starts"); do
       delay=$(random_ms 800)
       sleep "$(printf '0.%03d' "$delay")"
       report="$report after $delay ms at the box"
-      finish no
+      if [ "$way" = no ]; then
+        finish no
+      else
+        # The console closed while the box waits: the program stops at its
+        # next statement boundary, which comes once the box is answered.
+        "$bin/e2e_send_close" "$win"
+        sleep 0.3
+        e2e_running "$pid" || fail "start $n ($report): ended before the box was answered"
+        e2e_wait_focus "$box"
+        finish yes
+      fi
       ;;
     prompt)
       xdotool type --delay 15 'm.ply'

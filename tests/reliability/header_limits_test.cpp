@@ -46,7 +46,11 @@ TEST(HeaderLimits, DamagedHeadersEndAtOnceWithCannotProcess) {
         EXPECT_EQ(r.status, 3) << r.err;
         const std::string tail = r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
         EXPECT_EQ(tail.substr(tail.size() - std::min(tail.size(), std::string(c.last_rows).size())), c.last_rows);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (A sanitizer keeps freed memory aside for a while: its peak grows
+        // with every allocation, so only the release build checks this.)
         EXPECT_LT(r.peak_rss_kib, most_memory_kib);
+#endif
         EXPECT_EQ(folder.read("in.ply"), c.bytes);
         EXPECT_EQ(folder.read("out.stl").size(), 80u);
     }

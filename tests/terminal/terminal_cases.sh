@@ -159,6 +159,20 @@ case_signal_ends_and_restores_the_terminal() {
   expect_terminal_restored
 }
 
+case_fault_signal_restores_the_terminal() {
+  require_tmux
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  local pid
+  pid=$(program_pid)
+  [ -n "$pid" ] || fail "no program process found"
+  # The signal of a crash: the terminal is put back, then the signal ends
+  # the process as it would have.
+  kill -SEGV "$pid"
+  expect_exit 139
+  expect_terminal_restored
+}
+
 case_critical_error_box_ends_and_restores_the_terminal() {
   require_tmux
   [ -n "$demo" ] || fail "TERMINAL_DEMO is not set"
@@ -315,4 +329,5 @@ case_terminal_option_without_a_terminal() {
 
 declare -F "case_$case_name" >/dev/null || fail "no case named $case_name"
 "case_$case_name"
+no_sanitizer_reports
 echo "ok: $case_name"

@@ -51,6 +51,10 @@ void glyph_rows() {
 
 bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relaxed) != 0; }
 
+// An integer division left to the processor (not to a sanitizer), so that
+// dividing by zero raises the arithmetic fault.
+__attribute__((noinline, no_sanitize("undefined"))) int32_t divide(int32_t a, int32_t b) { return a / b; }
+
 volatile int32_t divisor = 0;
 
 [[noreturn]] void demo_program() {
@@ -79,7 +83,7 @@ volatile int32_t divisor = 0;
         run(330, [] { print_line(string_from_text("After the alert")); });
     }
     if (command_line_text == "critical") {
-        run(340, [] { divisor = 100 / divisor; });
+        run(340, [] { divisor = divide(100, divisor); });
         run(350, [] { print_line(string_from_text("After the division")); });
     }
     end_program();

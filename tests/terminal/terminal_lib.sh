@@ -41,7 +41,9 @@ start_pane() {
     echo '#!/bin/sh'
     echo "cd '$files'"
     echo "stty -g >'$work/stty.before'"
-    printf '%q ' "$@"; echo
+    # Standard error to a file: the program draws on standard output, and
+    # whatever it says there is checked after the case.
+    printf '%q ' "$@"; echo "2>'$work/stderr'"
     echo "echo \$? >'$work/status.tmp'; mv '$work/status.tmp' '$work/status'"
     echo "stty -g >'$work/stty.tmp'; mv '$work/stty.tmp' '$work/stty.after'"
     echo "echo 'back in the shell'"
@@ -126,6 +128,14 @@ expect_terminal_restored() {
   wait_text 'back in the shell'
   screen | grep -q 'Software by\|plyconv terminal check\|Press any key' && fail "the program's screen is still shown"
   [ "$(cursor | cut -d, -f3)" = 1 ] || fail "the cursor is left hidden"
+}
+
+# Fails when a sanitizer reported anything on the program's standard error.
+no_sanitizer_reports() {
+  if [ -f "$work/stderr" ] && grep -q -E 'Sanitizer|runtime error:' "$work/stderr"; then
+    cat "$work/stderr" >&2
+    fail "a sanitizer reported a fault (see above)"
+  fi
 }
 
 # The process id of the program the runner started.

@@ -26,10 +26,12 @@ void end_signal(int signal_number) {
     run_state.end_requested.store(1, std::memory_order_relaxed);
 }
 
-void fault_signal(int) {
-    // Installed with SA_RESETHAND: on return the fault happens again (or
-    // abort raises again) and ends the process the usual way.
+void fault_signal(int signal_number) {
     terminal_tty_restore();
+    // Installed with SA_RESETHAND, so the signal now takes its usual course:
+    // raised again here it is held until this handler returns, then ends the
+    // process (a real fault would also happen again on return).
+    raise(signal_number);
 }
 
 void stop_signal(int) {

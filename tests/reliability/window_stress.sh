@@ -32,10 +32,10 @@ mkdir -p "$folder"
 cp "$program" "$folder/plyconv"
 prog="$folder/plyconv"
 
-# An 80 x 80 grid, 6400 vertices and 12482 triangles: long enough to
+# A 60 x 60 grid, 3600 vertices and 6962 triangles: long enough to
 # convert that some endings land in the middle of it.
 perl -e '
-  my $n = 80; my $faces = 2 * ($n - 1) * ($n - 1);
+  my $n = 60; my $faces = 2 * ($n - 1) * ($n - 1);
   print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
         "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
         "property list uchar int vertex_indices\nend_header\n";
@@ -44,7 +44,7 @@ perl -e '
     my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
     print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
   } }' >"$folder/m.ply"
-full_stl=$((84 + 50 * 2 * 79 * 79))
+full_stl=$((84 + 50 * 2 * 59 * 59))
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 

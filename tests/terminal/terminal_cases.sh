@@ -173,6 +173,47 @@ case_fault_signal_restores_the_terminal() {
   expect_terminal_restored
 }
 
+case_stop_and_continue_give_the_terminal_back() {
+  require_tmux
+  command -v bash >/dev/null || { echo "skipped: bash is not installed"; exit 77; }
+  # An interactive shell with job control, so that the stop really stops.
+  tm -u new-session -d -x 80 -y 25 -s t "cd '$files'; exec env PS1='$ ' bash --norc --noprofile -i" || fail "tmux could not start"
+  wait_text '$'
+  type_text "stty -g >'$work/stty.before'; $(printf '%q' "$program") --terminal 2>'$work/stderr'"
+  press Enter
+  at_the_first_question
+  type_text abc
+  wait_row 10 "? abc"
+  local pid i
+  pid=$(pgrep -P "$(tm display -p -t t '#{pane_pid}')" | head -n 1)
+  [ -n "$pid" ] || fail "no program process found"
+  kill -TSTP "$pid"
+  for i in $(seq 50); do
+    [ "$(awk '/^State:/ {print $2}' "/proc/$pid/status")" = T ] && break
+    sleep 0.1
+  done
+  [ "$(awk '/^State:/ {print $2}' "/proc/$pid/status")" = T ] || fail "the program did not stop"
+  # While it is stopped the shell has its settings and screen.
+  wait_text 'Stopped'
+  type_text "stty -g >'$work/stty.stopped'"
+  press Enter
+  for i in $(seq 50); do [ -s "$work/stty.stopped" ] && break; sleep 0.1; done
+  [ "$(cat "$work/stty.before")" = "$(cat "$work/stty.stopped")" ] || fail "the settings are not the shell's while stopped"
+  type_text fg
+  press Enter
+  # Back: the picture drawn anew, keys raw again.
+  wait_row 10 "? abc"
+  expect_rows 1 "${notice[0]}"
+  type_text d
+  wait_row 10 "? abcd"
+  press C-c
+  wait_text '$'
+  type_text "stty -g >'$work/stty.after'"
+  press Enter
+  for i in $(seq 50); do [ -s "$work/stty.after" ] && break; sleep 0.1; done
+  [ "$(cat "$work/stty.before")" = "$(cat "$work/stty.after")" ] || fail "the settings differ after the end"
+}
+
 case_critical_error_box_ends_and_restores_the_terminal() {
   require_tmux
   [ -n "$demo" ] || fail "TERMINAL_DEMO is not set"

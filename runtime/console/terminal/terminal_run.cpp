@@ -30,6 +30,8 @@ using loop_clock = std::chrono::steady_clock;
 
 // About 30 pictures a second, drawn only when something changed.
 constexpr auto frame_interval = std::chrono::milliseconds(33);
+// How long the terminal stays set aside for a stop that does not come.
+constexpr auto stop_grace = std::chrono::milliseconds(250);
 // How long a lone Escape waits for the rest of a sequence.
 constexpr auto escape_wait = std::chrono::milliseconds(40);
 
@@ -43,6 +45,8 @@ struct terminal_loop {
     terminal_view screen_view;           // the text screen as last copied
     bool have_screen_view = false;
     terminal_shown shown;
+    loop_clock::time_point set_aside_seen; // when the loop first found the terminal set aside
+    bool set_aside_noted = false;
     int32_t width = 0, height = 0;       // the terminal's size
     bool too_small_drawn = false;
     std::vector<terminal_key> keys;
@@ -90,10 +94,24 @@ void read_keys(loop_clock::time_point now, short events) {
 }
 
 void draw(loop_clock::time_point now) {
-    if (terminal_signals_take_continued()) {
-        terminal_tty_take_back();
-        loop.shown.valid = false;
-        loop.too_small_drawn = false;
+    // Set aside for a stop: taken back when the process goes on, or when
+    // the stop never came (the system discards it for a process whose
+    // group no job-control shell watches) and the loop still runs a while
+    // later; a process that really stops runs no loop meanwhile.
+    const bool continued = terminal_signals_take_continued();
+    if (terminal_tty_is_set_aside()) {
+        if (!loop.set_aside_noted) {
+            loop.set_aside_noted = true;
+            loop.set_aside_seen = now;
+        }
+        if (continued || now - loop.set_aside_seen > stop_grace) {
+            loop.set_aside_noted = false;
+            terminal_signals_catch_stops_again();
+            if (terminal_tty_take_back()) {
+                loop.shown.valid = false;
+                loop.too_small_drawn = false;
+            }
+        }
     }
     if (terminal_signals_take_resized() || loop.width == 0) {
         int32_t width = 0, height = 0;

@@ -66,11 +66,8 @@ void terminal_signals_install() {
 
 bool terminal_signals_take_resized() { return resized.exchange(0, std::memory_order_relaxed) != 0; }
 
-bool terminal_signals_take_continued() {
-    if (continued.exchange(0, std::memory_order_relaxed) == 0) return false;
-    // Stopped again on the next SIGTSTP.
-    install(SIGTSTP, stop_signal, 0);
-    return true;
-}
+bool terminal_signals_take_continued() { return continued.exchange(0, std::memory_order_relaxed) != 0; }
+
+void terminal_signals_catch_stops_again() { install(SIGTSTP, stop_signal, 0); }
 
 bool terminal_signals_ending() { return ending.load(std::memory_order_relaxed) != 0; }

@@ -24,5 +24,9 @@ void terminal_signals_install();
 bool terminal_signals_take_resized();
 bool terminal_signals_take_continued();
 
+// After the terminal is taken back from a stop: the next SIGTSTP sets it
+// aside again (the handler gave way to the stop itself).
+void terminal_signals_catch_stops_again();
+
 // Whether a signal has asked the program to end.
 bool terminal_signals_ending();

@@ -126,6 +126,8 @@ bool terminal_tty_take_back() {
 
 bool terminal_tty_active() { return state.load(std::memory_order_acquire) == active; }
 
+bool terminal_tty_is_set_aside() { return state.load(std::memory_order_acquire) == set_aside; }
+
 void terminal_tty_size(int32_t& width, int32_t& height) {
     winsize size{};
     if (::ioctl(1, TIOCGWINSZ, &size) != 0 && ::ioctl(0, TIOCGWINSZ, &size) != 0) {

@@ -48,5 +48,8 @@ bool terminal_tty_take_back();
 // Whether raw mode is on now.
 bool terminal_tty_active();
 
+// Whether the terminal is set aside (a stop was asked for).
+bool terminal_tty_is_set_aside();
+
 // The terminal's size in cells; 0 for a side it does not report.
 void terminal_tty_size(int32_t& width, int32_t& height);

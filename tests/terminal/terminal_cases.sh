@@ -84,9 +84,11 @@ case_backspace_and_a_refused_comma() {
   expect_cursor 10,10,1
   type_text y
   wait_row 10 "? knot.ply"
-  type_text ,
-  sleep 0.5
-  expect_rows 10 "? knot.ply"
+  # The comma is refused: the next key lands right after the y.
+  type_text ,Z
+  wait_row 10 "? knot.plyZ"
+  press BSpace
+  wait_row 10 "? knot.ply"
   expect_cursor 11,10,1
   press Enter
   wait_row 12 "?"

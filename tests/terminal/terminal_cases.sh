@@ -292,9 +292,8 @@ row6 = cells(rows[5])
 for n in range(16):
     want = (chr(ord("A") + n), fg_codes[n], bg_codes[7 if n % 8 == 0 else 0])
     got = row6[n] if n < len(row6) else None
-    # tmux writes the default colours as "no colour": black on black for
-    # the console's 0 may come back as 39/49 only if the terminal's own
-    # default is asked for, which the front end never does.
+    # Every cell carries explicit colours: the front end never asks for
+    # the terminal's default ones.
     if got != want:
         print("colour %d: got %r, want %r" % (n, got, want)); bad += 1
 sys.exit(1 if bad else 0)

@@ -1,14 +1,26 @@
 // The slot table and the rules of the handle layer, over the OS calls of
-// handle_os.
+// handle_os, with the buffering of handle_buffer.
 #include "runtime/files/handle_layer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include "runtime/control/process_end.h"
+#include "runtime/control/run_state.h"
+#include "runtime/files/channel_internal.h"
 
 namespace {
 
 std::vector<file_channel> slots;
 std::vector<int32_t> released_slots; // last released at the back
+
+// The thread that opens files is the one that owns the slots (the program
+// thread; a test's own thread).
+thread_local bool opens_files_here = false;
+bool end_hook_registered = false;
 
 file_channel* slot_in_use(int32_t slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= slots.size() || !slots[slot].in_use) return nullptr;
@@ -60,6 +72,88 @@ bool sharing_allows(const handle_file_id& id, bool read, bool write, int32_t res
     return true;
 }
 
+bool buffered(const file_channel& s) { return s.regular && !s.shared; }
+
+// Writes out the slot's buffer; the file length follows what the OS took.
+handle_status write_out(file_channel& s) {
+    int64_t written_end = 0;
+    const handle_status status = handle_buffer_flush(s.os_handle, &s.write_buffer, &written_end);
+    if (written_end > s.os_size) s.os_size = written_end;
+    return status;
+}
+
+// Another opener is about to reach the file: every slot that holds it writes
+// out and forgets what it holds, and keeps nothing from now on. A failure to
+// write out stays with that slot until its next transfer or close.
+void settle_file(const handle_file_id& id) {
+    for (file_channel& other : slots) {
+        if (!other.in_use || !(other.file_id == id)) continue;
+        if (const handle_status status = write_out(other); status != handle_ok && other.held_failure == handle_ok)
+            other.held_failure = status;
+        if (other.cache != nullptr) handle_cache_forget(other.cache);
+        other.shared = true;
+    }
+}
+
+// The slot no longer shares its file when it is the last one that has it
+// open; it may hold bytes again, from the file's length now.
+void unshare_when_alone(const handle_file_id& id) {
+    file_channel* alone = nullptr;
+    for (file_channel& other : slots) {
+        if (!other.in_use || !(other.file_id == id)) continue;
+        if (alone != nullptr) return;
+        alone = &other;
+    }
+    if (alone == nullptr || !alone->shared) return;
+    int64_t size = 0;
+    if (handle_os.size(alone->os_handle, &size) != handle_ok) return;
+    alone->os_size = size;
+    alone->shared = false;
+}
+
+// The position up to which a buffer run starting at offset may hold bytes:
+// its capacity, and no further than the OS promises to take.
+int64_t buffer_limit(const file_channel& s, int64_t offset) {
+    int64_t room = 0;
+    if (handle_os.room(s.os_handle, offset, &room) != handle_ok || room < 0) room = 0;
+    return offset + std::min<int64_t>(room, handle_write_bytes);
+}
+
+// Reads through the slot's block cache: its buffer written out first, so
+// that the blocks read hold every byte written.
+handle_status read_buffered(file_channel& s, void* destination, int32_t count, int32_t* got) {
+    if (handle_status status = write_out(s); status != handle_ok) return status;
+    if (s.cache == nullptr) s.cache = new (std::nothrow) handle_block_cache;
+    if (s.cache == nullptr) return handle_os.read_at(s.os_handle, s.position, destination, count, got);
+    return handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
+}
+
+handle_status write_direct(file_channel& s, const void* source, int32_t count) {
+    int32_t written = 0;
+    const handle_status status = handle_os.write_at(s.os_handle, s.position, source, count, &written);
+    s.position += written;
+    if (s.position > s.os_size) s.os_size = s.position;
+    if (status != handle_ok) return status;
+    return written < count ? handle_short_write : handle_ok;
+}
+
+// The end of the process: whatever is still buffered goes to the OS. Only
+// the thread that owns the slots may touch them; from another thread (a
+// critical error there) the program thread is first ordered to stop, as the
+// exit sequence does, and the buffers are written out once it has parked.
+void write_out_at_process_end() {
+    // Acquire: the program thread's last transfers happen-before this.
+    auto parked = [] { return (run_state.parked_threads.load(std::memory_order_acquire) & parked_program_bit) != 0; };
+    if (!opens_files_here && !parked()) {
+        // Relaxed: polled by the program thread at its next statement end.
+        run_state.stop_program.store(1, std::memory_order_relaxed);
+        run_state.event_pending.store(1, std::memory_order_relaxed);
+        for (int waited = 0; waited < 1000 && !parked(); waited += 10) run_sleep_ms(10);
+        if (!parked()) return; // still inside a statement: its buffers cannot be touched safely
+    }
+    (void)handle_write_out_all();
+}
+
 // One open with one access: open or create as asked, refuse a sharing
 // conflict, and with empty_it open again truncating when the file is not
 // empty. The sharing check comes before the truncation, so a refused open
@@ -70,6 +164,9 @@ handle_status open_once(const std::string& name, bool read, bool write, int32_t 
     if (status != handle_ok) return status;
     status = handle_os.identity(*os_handle, id);
     if (status == handle_ok && !sharing_allows(*id, read, write, restriction_bits)) status = handle_access_refused;
+    // Slots that already hold the file write out before its length is asked
+    // or it is emptied.
+    if (status == handle_ok) settle_file(*id);
     int64_t size = 0;
     if (status == handle_ok && empty_it) status = handle_os.size(*os_handle, &size);
     if (status != handle_ok) {
@@ -124,6 +221,20 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
         }
     }
     if (status != handle_ok) return status;
+    if (!end_hook_registered) {
+        process_end_add_hook(write_out_at_process_end);
+        end_hook_registered = true;
+    }
+    opens_files_here = true;
+
+    // A regular file whose length is known may be buffered; it is shared
+    // when another slot has it open (settled above).
+    int64_t room = 0;
+    int64_t size = 0;
+    const bool regular = handle_os.room(os_handle, 0, &room) == handle_ok && room >= 0 &&
+                         handle_os.size(os_handle, &size) == handle_ok;
+    const bool shared = std::any_of(slots.begin(), slots.end(),
+                                    [&](const file_channel& other) { return other.in_use && other.file_id == id; });
 
     *slot = slot_take();
     file_channel& s = slots[*slot];
@@ -135,16 +246,44 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
     s.lock_write = (restriction_bits & handle_lock_write) != 0;
     s.file_id = id;
     s.in_use = true;
+    s.regular = regular;
+    s.shared = shared;
+    s.os_size = size;
     return handle_ok;
 }
 
-void handle_close(int32_t slot) {
+handle_status handle_write_out_all() {
+    handle_status first = handle_ok;
+    for (file_channel& s : slots) {
+        if (!s.in_use) continue;
+        handle_status status = write_out(s);
+        if (status == handle_ok) status = std::exchange(s.held_failure, handle_ok);
+        if (first == handle_ok) first = status;
+    }
+    return first;
+}
+
+handle_status handle_close(int32_t slot) {
     file_channel* s = slot_in_use(slot);
-    if (s == nullptr) return;
+    if (s == nullptr) return handle_ok;
+    // A close is where a program expects its files on disk: this slot's
+    // bytes go out first, then every other slot's.
+    handle_status status = write_out(*s);
+    if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
+    if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
+
     handle_os.close(s->os_handle);
-    s->in_use = false;
-    s->os_handle = -1;
+    handle_buffer_free(&s->write_buffer);
+    if (s->cache != nullptr) {
+        handle_cache_free(s->cache);
+        delete s->cache;
+    }
+    const handle_file_id id = s->file_id;
+    *s = file_channel{};
     released_slots.push_back(slot);
+    unshare_when_alone(id);
+    if (status != handle_ok) channel_raise_transfer_error(status);
+    return status;
 }
 
 file_channel* handle_slot(int32_t slot) { return slot_in_use(slot); }
@@ -170,8 +309,10 @@ handle_status handle_read(int32_t slot, int64_t position, void* destination, int
         s->end_flag = false;
         return handle_ok;
     }
+    if (s->held_failure != handle_ok) return std::exchange(s->held_failure, handle_ok);
     int32_t got = 0;
-    handle_status status = handle_os.read_at(s->os_handle, s->position, destination, count, &got);
+    handle_status status = buffered(*s) ? read_buffered(*s, destination, count, &got)
+                                        : handle_os.read_at(s->os_handle, s->position, destination, count, &got);
     if (status != handle_ok) return status;
     s->position += got;
     *done = got;
@@ -194,18 +335,36 @@ handle_status handle_write(int32_t slot, int64_t position, const void* source, i
         s->position = position;
     }
     if (count <= 0) return handle_ok;
-    int32_t written = 0;
-    handle_status status = handle_os.write_at(s->os_handle, s->position, source, count, &written);
-    s->position += written;
-    if (status != handle_ok) return status;
-    return written < count ? handle_short_write : handle_ok;
+    if (s->held_failure != handle_ok) return std::exchange(s->held_failure, handle_ok);
+    if (!buffered(*s)) return write_direct(*s, source, count);
+
+    if (s->cache != nullptr && s->cache->holds_any) handle_cache_forget(s->cache);
+    if (handle_buffer_take(&s->write_buffer, s->position, source, count)) {
+        s->position += count;
+        return handle_ok;
+    }
+    // Not part of the run held: write that out and start a new run here,
+    // unless the OS's room is too short for these bytes.
+    if (handle_status status = write_out(*s); status != handle_ok) return status;
+    const int64_t limit = buffer_limit(*s, s->position);
+    if (s->position + count > limit) return write_direct(*s, source, count);
+    if (s->write_buffer.bytes == nullptr) {
+        s->write_buffer.bytes = static_cast<uint8_t*>(std::malloc(handle_write_bytes));
+        if (s->write_buffer.bytes == nullptr) return write_direct(*s, source, count);
+    }
+    handle_buffer_start(&s->write_buffer, s->position, limit, source, count);
+    s->position += count;
+    return handle_ok;
 }
 
 handle_status handle_size(int32_t slot, int64_t* size) {
     *size = 0;
     file_channel* s = slot_in_use(slot);
     if (s == nullptr) return handle_invalid_slot;
-    return handle_os.size(s->os_handle, size);
+    if (!buffered(*s)) return handle_os.size(s->os_handle, size);
+    const handle_write_buffer& buffer = s->write_buffer;
+    *size = std::max(s->os_size, buffer.length > 0 ? buffer.start + buffer.length : 0);
+    return handle_ok;
 }
 
 int64_t handle_position(int32_t slot) {

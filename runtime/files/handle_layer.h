@@ -4,20 +4,43 @@
 //
 // Positions are 0-based byte offsets. A transfer at handle_current_position
 // starts at the slot's own position; any other position is sought first. Each
-// read and write moves the slot's position over the bytes moved. Nothing is
-// buffered: every write reaches the OS before the call returns, and every
-// read asks the OS for exactly the bytes wanted. (A buffered layer would have
-// to keep every position, end flag, length and file content seen through
-// these functions the same, and write out on close and at process end.)
+// read and write moves the slot's position over the bytes moved.
+//
+// Buffering. Writes are gathered in a buffer of the slot and reads are served
+// from a small cache of blocks (handle_buffer.h), so that the converter's
+// single values cost no OS call each. What the channels see is exactly what
+// they would see without it: every read returns the bytes the file would
+// hold had each write gone straight to the OS, and positions, end flags and
+// file lengths are those of such a file. To keep that true:
+// - a slot whose file another slot also has open keeps nothing (a second
+//   open first writes out and forgets what the first held), and neither does
+//   a slot on something other than a regular file;
+// - a read on a slot first writes out its buffer; a write forgets its cached
+//   blocks;
+// - the buffer never holds bytes beyond the room the OS reports
+//   (handle_os.room: file size limit, free space), so a write the OS must
+//   refuse for want of room goes to the OS at once and fails where it would
+//   fail without buffering;
+// - every close writes out the buffers of all slots, and so does the end of
+//   the process (a process_end hook, whichever way the process ends).
+// A write the OS refuses without having announced it (an I/O error, space
+// taken by another program since the room was asked) is reported by the
+// operation that writes the buffer out: the next write on that slot that does
+// not fit the buffer, a read on it, or a close, which raises the transfer
+// error itself because the channel table's close expects none. The bytes of
+// that buffer are lost, as a failed write's bytes are. Files changed by
+// other programs while open are not watched.
 //
 // Thread safety: program thread only, except handle_close from the exit
-// sequence after the program thread has parked.
+// sequence after the program thread has parked, and the end-of-process hook,
+// which writes out only while no other thread can be inside this layer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "runtime/files/handle_buffer.h"
 #include "runtime/files/handle_os.h"
 
 // One open file.
@@ -35,6 +58,14 @@ struct file_channel {
     int64_t record_length = 0; // random mode: bytes per record
     handle_file_id file_id;    // which file, to keep deletes and conflicting opens away
     bool in_use = false;
+
+    // Buffering (handle_buffer.h); the channel logic leaves these alone.
+    bool regular = false;                  // a regular file: its bytes may be held here
+    bool shared = false;                   // another slot has the same file open: nothing held
+    int64_t os_size = 0;                   // the OS file length, as this slot last left or saw it
+    handle_status held_failure = handle_ok; // a write-out failure not yet reported
+    handle_write_buffer write_buffer;
+    handle_block_cache* cache = nullptr;   // made on the first read
 };
 
 inline constexpr int64_t handle_current_position = -1;
@@ -70,8 +101,11 @@ std::string handle_os_name(const uint8_t* bytes, int32_t length);
 handle_status handle_open(const std::string& name, int32_t access_bits, int32_t restriction_bits,
                           int32_t creation, int32_t* slot);
 
-// Closes the OS handle and releases the slot. Nothing for a slot not in use.
-void handle_close(int32_t slot);
+// Writes out the buffers of all slots (this one first), closes the OS handle
+// and releases the slot; the slot is closed whatever the outcome. Returns the
+// first failure to write out, which is also raised as the transfer error of
+// a failed write (75, or 70 when refused). Nothing for a slot not in use.
+handle_status handle_close(int32_t slot);
 
 // The slot's record, or nullptr when the slot is not in use. Valid until the
 // next handle_open.
@@ -83,8 +117,12 @@ file_channel* handle_slot(int32_t slot);
 handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
 
 // Writes count bytes (a negative count is 0); handle_short_write when the OS
-// took fewer, the position then having moved over those it took.
+// took fewer, the position then having moved over those it took. A failure
+// may also be one of writing out bytes buffered before (see above).
 handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count);
+
+// Writes out the buffers of all slots. Returns the first failure.
+handle_status handle_write_out_all();
 
 handle_status handle_seek(int32_t slot, int64_t position);
 handle_status handle_size(int32_t slot, int64_t* size);

@@ -60,6 +60,14 @@ struct handle_os_calls {
     handle_status (*write_at)(int64_t os_handle, int64_t position, const void* source, int32_t count,
                               int32_t* done);
     handle_status (*size)(int64_t os_handle, int64_t* size);
+    // How many bytes from position on the OS is sure to take: below the
+    // process's file size limit and within the free space of the file
+    // system, less a margin for its own bookkeeping. -1 for a file that is
+    // not a regular file (a device, a pipe): the handle layer then holds
+    // none of its bytes. The layer never buffers a byte beyond this room, so
+    // that a write refused for want of room is refused at the write that
+    // meets the limit, as it is without buffering.
+    handle_status (*room)(int64_t os_handle, int64_t position, int64_t* room);
     handle_status (*identity)(int64_t os_handle, handle_file_id* id);
     // Looks a name up without following a final link.
     handle_status (*name_identity)(const char* name, handle_file_id* id, bool* is_directory);

@@ -2,7 +2,9 @@
 // errno value becomes a failure kind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,6 +84,38 @@ handle_status posix_size(int64_t os_handle, int64_t* size) {
     return handle_ok;
 }
 
+// Free space kept out of the room: the file system's own blocks (extent
+// trees, indirect blocks) and the buffers of the other open files. Every
+// slot buffers at most 64 KiB, so 4 MiB covers dozens of them.
+constexpr int64_t room_margin = 4 * 1024 * 1024;
+
+handle_status posix_room(int64_t os_handle, int64_t position, int64_t* room) {
+    *room = 0;
+    const int fd = static_cast<int>(os_handle);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failure();
+    if (!S_ISREG(info.st_mode)) {
+        *room = -1;
+        return handle_ok;
+    }
+    struct statvfs space {};
+    if (::fstatvfs(fd, &space) != 0) return failure();
+    int64_t free_bytes = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(space.f_bavail), static_cast<int64_t>(space.f_frsize),
+                               &free_bytes))
+        free_bytes = INT64_MAX;
+    int64_t result = free_bytes > room_margin ? free_bytes - room_margin : 0;
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return failure();
+    if (limit.rlim_cur != RLIM_INFINITY) {
+        const int64_t below_limit =
+            static_cast<int64_t>(limit.rlim_cur) > position ? static_cast<int64_t>(limit.rlim_cur) - position : 0;
+        if (below_limit < result) result = below_limit;
+    }
+    *room = result;
+    return handle_ok;
+}
+
 handle_status posix_identity(int64_t os_handle, handle_file_id* id) {
     struct stat info {};
     if (::fstat(static_cast<int>(os_handle), &info) != 0) return failure();
@@ -137,7 +171,7 @@ bool directory_part_exists(const char* name) {
 }
 
 constexpr handle_os_calls posix_calls = {
-    posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,
+    posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory,
 };
 

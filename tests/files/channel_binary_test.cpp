@@ -54,12 +54,13 @@ TEST_F(ChannelBinary, TransfersWithoutPositionGoOnFromTheLastOne) {
     channel_put(1, 0, byte_region_make(const_cast<uint32_t*>(&values[0]), 4, &region), false);
     channel_put(1, 0, byte_region_make(const_cast<uint32_t*>(&values[1]), 4, &region), false);
     EXPECT_EQ(take_error(), 0);
-    EXPECT_EQ(read_file("seq.bin"), std::string("\1\2\3\4\5\6\7\x08", 8));
 
     uint8_t got[3] = {};
     channel_get(1, 3, byte_region_make(got, 2, &region), true);
     channel_get(1, 0, byte_region_make(got + 2, 1, &region), false);
     EXPECT_EQ(bytes_of(got, 3), std::string("\3\4\5", 3));
+    channel_close(1);
+    EXPECT_EQ(read_file("seq.bin"), std::string("\1\2\3\4\5\6\7\x08", 8));
 }
 
 TEST_F(ChannelBinary, PositionBelowOneIsABadRecordNumber) {
@@ -211,7 +212,9 @@ TEST_F(ChannelBinary, RawTransfersOnAnyMode) {
     channel_write_raw(1, -1, "abc", 3);
     channel_write_raw(1, 5, "z", 1);
     EXPECT_EQ(take_error(), 0);
+    channel_close(1);
     EXPECT_EQ(read_file("out.txt"), std::string("abc\0\0z", 6));
+    open("out.txt", mode_append, 1);
 
     write_file("in.txt", "hello");
     open("in.txt", mode_input, 2);

@@ -145,6 +145,7 @@ TEST_F(ChannelTable, OpenOnABoundNumberLeavesTheOpenChannel) {
     EXPECT_FALSE(exists("second.txt"));
     channel_print(13, str("still here"), false, false, true);
     EXPECT_EQ(take_error(), 0);
+    channel_close(13);
     EXPECT_EQ(read_file("first.txt"), "still here\r\n");
 }
 

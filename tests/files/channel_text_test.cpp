@@ -78,6 +78,7 @@ TEST_F(ChannelText, PrintDoesNothingWhileAnErrorIsPending) {
     channel_print(13, str("lost"), true, true, true);
     EXPECT_EQ(take_error(), 62);
     channel_print(13, str("kept"), false, false, true);
+    channel_close(13);
     EXPECT_EQ(read_file("out.txt"), "kept\r\n");
 }
 

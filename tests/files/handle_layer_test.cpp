@@ -58,6 +58,12 @@ handle_status locked_write(int64_t, int64_t, const void*, int32_t, int32_t* done
     *done = 0;
     return handle_access_refused;
 }
+// An OS that says it will take no more bytes: the writes stand-ins above
+// then fail where the OS has said they would.
+handle_status no_room(int64_t, int64_t, int64_t* room) {
+    *room = 0;
+    return handle_ok;
+}
 handle_status failing_read(int64_t, int64_t, void*, int32_t, int32_t* done) {
     *done = 0;
     return handle_status_from_errno(EIO, nullptr);
@@ -93,7 +99,7 @@ TEST_F(HandleLayer, OpenFailuresBecomeOpenErrors) {
     }
 }
 
-TEST_F(HandleLayer, WriteFailuresBecomeTransferErrors) {
+TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
     const struct {
         const char* what;
         decltype(handle_os_calls::write_at) write_call;
@@ -109,6 +115,7 @@ TEST_F(HandleLayer, WriteFailuresBecomeTransferErrors) {
         open("out.txt", mode_output, 2);
         ASSERT_EQ(take_error(), 0);
         handle_os.write_at = c.write_call;
+        handle_os.room = no_room;
         byte_region region;
         channel_put(1, 1, byte_region_make(const_cast<char*>("abcd"), 4, &region), true);
         EXPECT_EQ(take_error(), c.error) << c.what << ": put";
@@ -164,10 +171,13 @@ TEST_F(HandleLayer, ReadFailuresBecomeTransferErrors) {
 }
 
 TEST_F(HandleLayer, ReadFailureInsideALineKeepsTheTarget) {
-    write_file("in.txt", "abcdef\r\n");
-    open("in.txt", mode_input, 1);
-    reads_before_failure = 3;
+    // The line is longer than a cached block, so that reading it needs the
+    // OS again after the open has read its start.
+    write_file("in.txt", std::string(handle_block_bytes + 10, 'a') + "\r\n");
     handle_os.read_at = read_then_fail;
+    reads_before_failure = 1;
+    open("in.txt", mode_input, 1);
+    ASSERT_EQ(take_error(), 0);
     byte_string* line = string_new(0, false);
     string_assign(line, str("old"));
     channel_read_line(1, line);

@@ -1,0 +1,121 @@
+// The write buffer and the block cache of a slot.
+#include "runtime/files/handle_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+handle_status handle_buffer_flush(int64_t os_handle, handle_write_buffer* buffer, int64_t* written_end) {
+    if (buffer->length == 0) return handle_ok;
+    const int32_t length = buffer->length;
+    buffer->length = 0;
+    int32_t done = 0;
+    const handle_status status = handle_os.write_at(os_handle, buffer->start, buffer->bytes, length, &done);
+    *written_end = buffer->start + done;
+    if (status != handle_ok) return status;
+    return done < length ? handle_short_write : handle_ok;
+}
+
+bool handle_buffer_take(handle_write_buffer* buffer, int64_t offset, const void* source, int32_t count) {
+    // The bytes must join the run without a gap (a gap would hide the file's
+    // own bytes there) and end below the limit.
+    if (buffer->length == 0 || offset < buffer->start || offset > buffer->start + buffer->length) return false;
+    if (offset + count > buffer->limit) return false;
+    const int64_t at = offset - buffer->start;
+    std::memcpy(buffer->bytes + at, source, static_cast<size_t>(count));
+    if (at + count > buffer->length) buffer->length = static_cast<int32_t>(at + count);
+    return true;
+}
+
+void handle_buffer_start(handle_write_buffer* buffer, int64_t offset, int64_t limit, const void* source,
+                         int32_t count) {
+    buffer->start = offset;
+    buffer->limit = limit;
+    std::memcpy(buffer->bytes, source, static_cast<size_t>(count));
+    buffer->length = count;
+}
+
+void handle_buffer_free(handle_write_buffer* buffer) {
+    std::free(buffer->bytes);
+    *buffer = handle_write_buffer{};
+}
+
+namespace {
+
+// The cached block that holds offset, or nullptr.
+handle_cached_block* block_holding(handle_block_cache* cache, int64_t block_start) {
+    handle_cached_block* recent = &cache->blocks[cache->recent];
+    if (recent->start == block_start) return recent;
+    for (int32_t i = 0; i < handle_cache_blocks; ++i) {
+        if (cache->blocks[i].start == block_start) {
+            cache->recent = i;
+            return &cache->blocks[i];
+        }
+    }
+    return nullptr;
+}
+
+// Reads the block at block_start into the least recently used place.
+// nullptr when no memory could be had for it (the caller reads directly).
+handle_cached_block* block_load(int64_t os_handle, handle_block_cache* cache, int64_t block_start,
+                                handle_status* status) {
+    int32_t victim = 0;
+    for (int32_t i = 1; i < handle_cache_blocks; ++i) {
+        if (cache->blocks[i].last_use < cache->blocks[victim].last_use) victim = i;
+    }
+    handle_cached_block* block = &cache->blocks[victim];
+    if (block->bytes == nullptr) {
+        block->bytes = static_cast<uint8_t*>(std::malloc(handle_block_bytes));
+        if (block->bytes == nullptr) return nullptr;
+    }
+    block->start = -1;
+    int32_t got = 0;
+    *status = handle_os.read_at(os_handle, block_start, block->bytes, handle_block_bytes, &got);
+    if (*status != handle_ok) return nullptr;
+    block->start = block_start;
+    block->length = got;
+    cache->recent = victim;
+    cache->holds_any = true;
+    return block;
+}
+
+} // namespace
+
+handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, int64_t offset, uint8_t* destination,
+                                int32_t count, int32_t* done) {
+    *done = 0;
+    while (*done < count) {
+        const int64_t at = offset + *done;
+        const int64_t block_start = at - at % handle_block_bytes;
+        handle_status status = handle_ok;
+        handle_cached_block* block = block_holding(cache, block_start);
+        if (block == nullptr) block = block_load(os_handle, cache, block_start, &status);
+        if (block == nullptr) {
+            if (status != handle_ok) return status;
+            // No memory for a block: the rest straight from the OS.
+            int32_t got = 0;
+            status = handle_os.read_at(os_handle, at, destination + *done, count - *done, &got);
+            if (status != handle_ok) return status;
+            *done += got;
+            return handle_ok;
+        }
+        block->last_use = ++cache->clock;
+        const int64_t into = at - block_start;
+        if (into >= block->length) return handle_ok; // the file ends before at
+        const int64_t available = block->length - into;
+        const int32_t part = static_cast<int32_t>(available < count - *done ? available : count - *done);
+        std::memcpy(destination + *done, block->bytes + into, static_cast<size_t>(part));
+        *done += part;
+        if (block->length < handle_block_bytes && *done < count) return handle_ok; // ends inside this block
+    }
+    return handle_ok;
+}
+
+void handle_cache_forget(handle_block_cache* cache) {
+    for (handle_cached_block& block : cache->blocks) block.start = -1;
+    cache->holds_any = false;
+}
+
+void handle_cache_free(handle_block_cache* cache) {
+    for (handle_cached_block& block : cache->blocks) std::free(block.bytes);
+    *cache = handle_block_cache{};
+}

@@ -1,0 +1,82 @@
+// What a slot holds of its file beyond the OS: the bytes written and not yet
+// handed to the OS (one write buffer), and copies of blocks read (a small,
+// bounded block cache). The handle layer (handle_layer.cpp) decides when to
+// use them; this file only keeps them right.
+//
+// Invariants
+// - The bytes of a file as the channels see them are the OS file with the
+//   write buffer laid over it. The buffer holds one run of bytes without
+//   gaps; it never holds a byte at or beyond its limit, which the OS has
+//   promised to take (handle_os.room) when the run began.
+// - A cached block is an exact copy of the OS file at the time it was read;
+//   a block shorter than handle_block_bytes ends where the file ended then.
+//   A slot never holds cached blocks and buffered bytes at the same time:
+//   a write drops the blocks, a read first writes the buffer out.
+// - Memory is bounded: one buffer of handle_write_bytes and at most
+//   handle_cache_blocks blocks of handle_block_bytes per slot, allocated on
+//   first use and freed when the slot closes.
+//
+// Thread safety: program thread only, like the slots themselves.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/files/handle_os.h"
+
+// Sizes. The write buffer holds 64 KiB so that one OS write moves many
+// printed lines or STL values. Blocks are 16 KiB: a read of the PLY body
+// streams through one block while the STL writer's corner look-ups jump back
+// into the vertex records, which 32 blocks (512 KiB) keep for meshes whose
+// faces refer to nearby vertices.
+inline constexpr int32_t handle_write_bytes = 64 * 1024;
+inline constexpr int32_t handle_block_bytes = 16 * 1024;
+inline constexpr int32_t handle_cache_blocks = 32;
+
+struct handle_write_buffer {
+    uint8_t* bytes = nullptr; // handle_write_bytes, allocated on first use
+    int64_t start = 0;        // file offset of bytes[0]
+    int32_t length = 0;       // bytes held: offsets start .. start + length - 1
+    int64_t limit = 0;        // offsets below this may be held (capacity and the OS's room)
+};
+
+struct handle_cached_block {
+    uint8_t* bytes = nullptr; // handle_block_bytes, allocated on first use
+    int64_t start = -1;       // file offset of bytes[0], a multiple of handle_block_bytes; -1 empty
+    int32_t length = 0;       // bytes the file had there when the block was read
+    uint32_t last_use = 0;    // for choosing the block to replace
+};
+
+struct handle_block_cache {
+    handle_cached_block blocks[handle_cache_blocks];
+    int32_t recent = 0;   // index of the block used last: most reads hit it again
+    uint32_t clock = 0;   // counts block uses
+    bool holds_any = false;
+};
+
+// Writes the buffered bytes out at their offset and empties the buffer, also
+// when the OS fails (a failed write's bytes are lost, as without buffering).
+// *written_end gets the offset after the last byte the OS took (unchanged
+// when nothing was held). Returns handle_ok, the OS failure, or
+// handle_short_write.
+handle_status handle_buffer_flush(int64_t os_handle, handle_write_buffer* buffer, int64_t* written_end);
+
+// Takes count bytes at offset into the buffer when they continue or overlap
+// the run it holds and stay below its limit; false when they do not fit.
+bool handle_buffer_take(handle_write_buffer* buffer, int64_t offset, const void* source, int32_t count);
+
+// Starts a new run at offset with the given limit and takes the bytes (the
+// buffer must be empty and the bytes must fit below the limit).
+void handle_buffer_start(handle_write_buffer* buffer, int64_t offset, int64_t limit, const void* source,
+                         int32_t count);
+
+void handle_buffer_free(handle_write_buffer* buffer);
+
+// Reads count bytes at offset through the cache. *done gets the bytes the
+// file has there (fewer at its end). Fails only as the OS read fails.
+handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, int64_t offset, uint8_t* destination,
+                                int32_t count, int32_t* done);
+
+// Forgets every cached block (their memory is kept for reuse).
+void handle_cache_forget(handle_block_cache* cache);
+
+void handle_cache_free(handle_block_cache* cache);

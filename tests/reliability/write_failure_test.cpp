@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "batch_runner.h"
 #include "child_run.h"
@@ -150,6 +152,62 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
     EXPECT_TRUE(seen[phase_body]) << "no run failed while the body was written";
     EXPECT_TRUE(seen[phase_vrml_copy]) << "no run failed in the VRML copy";
     EXPECT_TRUE(seen[phase_inventor_copy]) << "no run failed in the Inventor copy";
+    EXPECT_EQ(read_file(input.at("in.ply")), mesh);
+}
+
+// Fills what is left of the file system holding the folder with one file.
+void fill_the_disk(const std::string& folder) {
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(64 * 1024, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+    // The last block only partly fitted: fill the rest byte by byte.
+    filler.clear();
+    while (filler.put('f') && filler.flush()) {
+    }
+}
+
+enum fill_moment { fill_at_start, fill_when_stl_grows, fill_when_vrml_appears };
+
+TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
+    if (const std::string why = small_disk_unavailable(); !why.empty()) GTEST_SKIP() << why;
+    const std::string mesh = spiral_mesh(3000, 6000);
+    const reference_outputs ref = convert_undisturbed(mesh);
+    temp_folder input;
+    input.write("in.ply", mesh);
+    const char* const moment_names[] = {"at the start", "once the STL file grows", "once the VRML file appears"};
+    for (const fill_moment moment : {fill_at_start, fill_when_stl_grows, fill_when_vrml_appears}) {
+        SCOPED_TRACE(std::string("disk filled ") + moment_names[moment]);
+        small_disk disk(4 << 20);
+        child_options options;
+        options.folder = disk.path();
+        child_run child({PLYCONV_PROGRAM, "--batch", input.at("in.ply"), "out"}, options);
+        // Polls the folder for the moment (a run that ends first is left alone).
+        for (int polls = 0; polls < 30000; ++polls) {
+            std::error_code ignored;
+            if (moment == fill_at_start) break;
+            if (moment == fill_when_stl_grows && std::filesystem::file_size(disk.at("out.stl"), ignored) > 84) break;
+            if (moment == fill_when_vrml_appears && std::filesystem::exists(disk.at("out.wrl"), ignored)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        fill_the_disk(disk.path());
+        const child_result r = child.finish();
+        std::filesystem::remove(disk.at("filler"));
+        // Full before the first write: that write fails.
+        if (moment == fill_at_start) {
+            EXPECT_EQ(r.status, 2);
+        }
+        if (r.status == 0) {
+            // Done before the disk was full: whole and right.
+            EXPECT_EQ(read_file(disk.at("out.wrl")), ref.wrl);
+            EXPECT_EQ(read_file(disk.at("out.iv")), ref.iv);
+            EXPECT_EQ(read_file(disk.at("out.stl")), ref.stl);
+            continue;
+        }
+        ASSERT_EQ(r.status, 2) << r.out << r.err;
+        const int line = error_75_line(r.err);
+        ASSERT_NE(line, 0) << r.err;
+        expect_left_as_the_line_says(line, disk.path(), ref);
+    }
     EXPECT_EQ(read_file(input.at("in.ply")), mesh);
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the window program many times on one private X server and ends
-# each start at a random moment, in one of five ways: the close box, Ctrl+Break,
-# a key at the end prompt, No in the box of a runtime error, or the close box
-# while that box waits (answered Yes after it). Every start
+# each start at a random moment, in one of six ways: the close box, Ctrl+Break,
+# a key at the end prompt, No in the box of a runtime error, the close box
+# while that box waits (answered Yes after it), or the close box or
+# Ctrl+Break while the program is paused. Every start
 # must end with exit code 0 within its bound, and its standard error must
 # hold no sanitizer report.
 #
@@ -91,8 +92,8 @@ echo "window stress: $starts starts, bound ${bound}s, seed $seed"
 RANDOM=$seed
 for n in $(seq "$starts"); do
   rm -f "$folder"/TEMP*.TMP "$folder"/out.* "$folder"/nodir.*
-  ways=(close break prompt no close_at_box)
-  way=${ways[$((RANDOM % 5))]}
+  ways=(close break prompt no close_at_box paused)
+  way=${ways[$((RANDOM % 6))]}
   moment=$((RANDOM % 4))
   report="$way"
   "$prog" >"$e2e_work/out" 2>"$e2e_work/err" &
@@ -145,6 +146,22 @@ for n in $(seq "$starts"); do
       size=$(stat -c %s "$folder/out.stl" 2>/dev/null || echo 0)
       [ "$size" = "$full_stl" ] || fail "start $n ($report): out.stl is $size bytes, not $full_stl"
       report="$report, exit 0 after the conversion"
+      ;;
+    paused)
+      # Pause holds the program at its next statement boundary (in the
+      # conversion, or at the end prompt); the close box or Ctrl+Break must
+      # still end it.
+      xdotool type --delay 15 'm.ply'
+      xdotool key Return
+      xdotool type --delay 15 'out'
+      xdotool key Return
+      delay=$(random_ms 1500)
+      sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+      xdotool key Pause
+      sleep 0.3
+      e2e_running "$pid" || fail "start $n: ended by Pause"
+      report="$report after $delay ms"
+      if [ $((RANDOM % 2)) = 0 ]; then finish close; else finish break; fi
       ;;
     close | break)
       if [ "$moment" -ge 1 ]; then

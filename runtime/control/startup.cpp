@@ -1,6 +1,7 @@
 // Start-up, the event timer and service threads, and the exit sequence.
 #include "runtime/control/startup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <thread>
@@ -80,6 +81,11 @@ std::string program_folder() {
 }
 
 void startup_prepare(int argc, char** argv, const startup_options& options) {
+    // A write past the file size limit (RLIMIT_FSIZE) must fail like any
+    // other write, with EFBIG, and reach the program as its runtime error:
+    // left at its default, the signal the kernel sends then would kill the
+    // process in the middle of a statement.
+    ::signal(SIGXFSZ, SIG_IGN);
     if (options.change_to_program_folder) {
         // A failure leaves the current directory as it was; names then
         // resolve there.

@@ -50,8 +50,9 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
     ::dup2(err, 2);
     if (options.file_size_limit >= 0) {
         // An ignored SIGXFSZ stays ignored across exec: the write that
-        // passes the limit fails with EFBIG.
-        ::signal(SIGXFSZ, SIG_IGN);
+        // passes the limit fails with EFBIG. At its default the signal ends
+        // the process, unless the program ignores it itself.
+        ::signal(SIGXFSZ, options.file_size_signal_ignored ? SIG_IGN : SIG_DFL);
         const struct rlimit limit = {static_cast<rlim_t>(options.file_size_limit),
                                      static_cast<rlim_t>(options.file_size_limit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);

@@ -1,7 +1,7 @@
 // Running plyconv --batch as a child process under conditions the test sets:
-// a file size limit (with SIGXFSZ ignored, so that a write past it fails
-// with EFBIG instead of killing the child), a time limit, and the child's own
-// peak memory. Several children may run at once.
+// a file size limit (SIGXFSZ ignored, so that a write past it fails with
+// EFBIG, or left at its default, as a shell leaves it), a time limit, and the
+// child's own peak memory. Several children may run at once.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +13,8 @@
 struct child_options {
     std::string folder;            // current directory of the child
     int64_t file_size_limit = -1;  // RLIMIT_FSIZE in bytes; -1 for none
+    bool file_size_signal_ignored = true; // SIGXFSZ ignored when the child starts,
+                                          // else at its default (the process killed)
     int time_limit_seconds = 60;   // killed after this (status -1)
 };
 

@@ -1,6 +1,6 @@
 // Writes that fail for real: a file system that fills up (a small tmpfs), a
-// file size limit (RLIMIT_FSIZE, SIGXFSZ ignored so that the write gets
-// EFBIG), a folder that takes no file. Each must end the batch run with the
+// file size limit (RLIMIT_FSIZE, with SIGXFSZ ignored or at its default), a
+// folder that takes no file. Each must end the batch run with the
 // runtime error on standard error and status 2, never as a success, and the
 // files left must be exactly what the error's line says: the part written
 // before it.
@@ -229,24 +229,30 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
         // the STL file holds its header only.
         {"vertex line of the temporary text", 2000, 1, 20001, 206, 80},
     };
+    // The signal a write past the limit raises, ignored by whoever starts
+    // the program, or left at its default as a shell with "ulimit -f"
+    // leaves it: the program must not be killed by it either way.
     for (const size_limit_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string mesh = spiral_mesh(c.vertices, c.faces);
-        const reference_outputs ref = convert_undisturbed(mesh);
-        temp_folder folder;
-        folder.write("in.ply", mesh);
-        child_options options;
-        options.folder = folder.path();
-        options.file_size_limit = c.limit;
-        const child_result r = run_plyconv_batch("in.ply", "out", options);
-        EXPECT_EQ(r.status, 2) << r.out << r.err;
-        EXPECT_EQ(r.signal, 0);
-        EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error\n");
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
-        const std::string stl = folder.read("out.stl");
-        EXPECT_EQ(static_cast<int64_t>(stl.size()), c.stl_bytes);
-        EXPECT_TRUE(is_prefix(stl, ref.stl));
-        EXPECT_EQ(folder.read("in.ply"), mesh);
+        for (const bool signal_ignored : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (signal_ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
+            const std::string mesh = spiral_mesh(c.vertices, c.faces);
+            const reference_outputs ref = convert_undisturbed(mesh);
+            temp_folder folder;
+            folder.write("in.ply", mesh);
+            child_options options;
+            options.folder = folder.path();
+            options.file_size_limit = c.limit;
+            options.file_size_signal_ignored = signal_ignored;
+            const child_result r = run_plyconv_batch("in.ply", "out", options);
+            EXPECT_EQ(r.status, 2) << r.out << r.err;
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error\n");
+            EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
+            const std::string stl = folder.read("out.stl");
+            EXPECT_EQ(static_cast<int64_t>(stl.size()), c.stl_bytes);
+            EXPECT_TRUE(is_prefix(stl, ref.stl));
+            EXPECT_EQ(folder.read("in.ply"), mesh);
+        }
     }
 }
 

@@ -168,6 +168,11 @@ std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
     if (error_is_pending()) fault = "a runtime error is still pending after the run; ";
     error_state.error_pending = 0;
     channel_close_all();
+    // The files still open (the STL file's) are written out at their close:
+    // a failure there would never be reported to anyone.
+    if (error_is_pending())
+        fault += "closing the channels raised error " + std::to_string(error_state.error_pending) + "; ";
+    error_state.error_pending = 0;
     if (channel_next_free() != 1) fault += "a channel stays open after closing all; ";
 
     std::string bytes;

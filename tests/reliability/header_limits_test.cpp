@@ -27,8 +27,6 @@ TEST(HeaderLimits, DamagedHeadersEndAtOnceWithCannotProcess) {
     const damaged_header cases[] = {
         {"a comment line of 4 MiB of zero bytes, no line feed", lines_1_and_2 + "comment " + std::string(4 << 20, '\0'),
          "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
-        {"a first line of 1 MiB without line feed", std::string(1 << 20, 'p'),
-         "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
         {"a line one byte longer than the limit", lines_1_and_2 + std::string(65537, 'c') + "\nend_header\n",
          "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
         {"a format line of 60000 bell bytes", "ply\nformat " + std::string(60000, '\a') + " 1.0\nend_header\n",

@@ -17,6 +17,8 @@ namespace {
 std::vector<file_channel> slots;
 std::vector<int32_t> released_slots; // last released at the back
 
+void publish_table() { handle_table = {slots.data(), static_cast<int32_t>(slots.size())}; }
+
 // The thread that opens files is the one that owns the slots (the program
 // thread; a test's own thread).
 thread_local bool opens_files_here = false;
@@ -34,6 +36,7 @@ int32_t slot_take() {
         return slot;
     }
     slots.emplace_back();
+    publish_table();
     return static_cast<int32_t>(slots.size() - 1);
 }
 
@@ -74,6 +77,13 @@ bool sharing_allows(const handle_file_id& id, bool read, bool write, int32_t res
 
 bool buffered(const file_channel& s) { return s.regular && !s.shared; }
 
+// Sends reads the long way (handle_read's window closed).
+void close_read_window(file_channel& s) {
+    s.read_bytes = nullptr;
+    s.read_start = 0;
+    s.read_end = 0;
+}
+
 // Writes out the slot's buffer; the file length follows what the OS took.
 handle_status write_out(file_channel& s) {
     int64_t written_end = 0;
@@ -91,6 +101,7 @@ void settle_file(const handle_file_id& id) {
         if (const handle_status status = write_out(other); status != handle_ok && other.held_failure == handle_ok)
             other.held_failure = status;
         if (other.cache != nullptr) handle_cache_forget(other.cache);
+        close_read_window(other);
         other.shared = true;
     }
 }
@@ -125,7 +136,19 @@ handle_status read_buffered(file_channel& s, void* destination, int32_t count, i
     if (handle_status status = write_out(s); status != handle_ok) return status;
     if (s.cache == nullptr) s.cache = new (std::nothrow) handle_block_cache;
     if (s.cache == nullptr) return handle_os.read_at(s.os_handle, s.position, destination, count, got);
-    return handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
+    const handle_status status =
+        handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
+    // The next reads may take the block read last directly, while nothing
+    // else is held.
+    const handle_cached_block& recent = s.cache->blocks[s.cache->recent];
+    if (status == handle_ok && recent.start >= 0 && s.held_failure == handle_ok) {
+        s.read_bytes = recent.bytes;
+        s.read_start = recent.start;
+        s.read_end = recent.start + recent.length;
+    } else {
+        close_read_window(s);
+    }
+    return status;
 }
 
 handle_status write_direct(file_channel& s, const void* source, int32_t count) {
@@ -191,6 +214,8 @@ bool name_is_open(const std::string& name) {
 }
 
 } // namespace
+
+handle_slot_table handle_table;
 
 std::string handle_os_name(const uint8_t* bytes, int32_t length) {
     std::string name;
@@ -286,17 +311,7 @@ handle_status handle_close(int32_t slot) {
     return status;
 }
 
-file_channel* handle_slot(int32_t slot) { return slot_in_use(slot); }
-
-handle_status handle_seek(int32_t slot, int64_t position) {
-    file_channel* s = slot_in_use(slot);
-    if (s == nullptr) return handle_invalid_slot;
-    if (position < 0) return handle_negative_position;
-    s->position = position;
-    return handle_ok;
-}
-
-handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
+handle_status handle_read_any(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
     *done = 0;
     file_channel* s = slot_in_use(slot);
     if (s == nullptr) return handle_invalid_slot;
@@ -326,7 +341,7 @@ handle_status handle_read(int32_t slot, int64_t position, void* destination, int
     return handle_ok;
 }
 
-handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count) {
+handle_status handle_write_any(int32_t slot, int64_t position, const void* source, int32_t count) {
     file_channel* s = slot_in_use(slot);
     if (s == nullptr) return handle_invalid_slot;
     if (!s->can_write) return handle_not_permitted;
@@ -339,6 +354,7 @@ handle_status handle_write(int32_t slot, int64_t position, const void* source, i
     if (!buffered(*s)) return write_direct(*s, source, count);
 
     if (s->cache != nullptr && s->cache->holds_any) handle_cache_forget(s->cache);
+    close_read_window(*s);
     if (handle_buffer_take(&s->write_buffer, s->position, source, count)) {
         s->position += count;
         return handle_ok;
@@ -365,11 +381,6 @@ handle_status handle_size(int32_t slot, int64_t* size) {
     const handle_write_buffer& buffer = s->write_buffer;
     *size = std::max(s->os_size, buffer.length > 0 ? buffer.start + buffer.length : 0);
     return handle_ok;
-}
-
-int64_t handle_position(int32_t slot) {
-    file_channel* s = slot_in_use(slot);
-    return s == nullptr ? -1 : s->position;
 }
 
 handle_status handle_delete(const std::string& name) {

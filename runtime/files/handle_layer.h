@@ -37,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ struct file_channel {
     handle_status held_failure = handle_ok; // a write-out failure not yet reported
     handle_write_buffer write_buffer;
     handle_block_cache* cache = nullptr;   // made on the first read
+    // The bytes handle_read may take without further checks: the file
+    // offsets read_start .. read_end - 1, at read_bytes, a copy of the cached
+    // block read last. Empty (read_end 0) while the slot holds written bytes
+    // or anything else sends reads the long way.
+    const uint8_t* read_bytes = nullptr;
+    int64_t read_start = 0;
+    int64_t read_end = 0;
 };
 
 inline constexpr int64_t handle_current_position = -1;
@@ -107,26 +115,13 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
 // a failed write (75, or 70 when refused). Nothing for a slot not in use.
 handle_status handle_close(int32_t slot);
 
-// The slot's record, or nullptr when the slot is not in use. Valid until the
-// next handle_open.
-file_channel* handle_slot(int32_t slot);
 
-// Reads count bytes (a negative count is 0). All delivered: handle_ok,
-// end_flag cleared. Fewer: handle_short_read, the rest of destination set to
-// 0, end_flag set. *done gets the bytes delivered (0 on failure).
-handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
 
-// Writes count bytes (a negative count is 0); handle_short_write when the OS
-// took fewer, the position then having moved over those it took. A failure
-// may also be one of writing out bytes buffered before (see above).
-handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count);
 
 // Writes out the buffers of all slots. Returns the first failure.
 handle_status handle_write_out_all();
 
-handle_status handle_seek(int32_t slot, int64_t position);
 handle_status handle_size(int32_t slot, int64_t* size);
-int64_t handle_position(int32_t slot); // the slot's position; -1 for a slot not in use
 
 // Deletes a file by OS name. A file open in a slot is never deleted
 // (handle_access_refused), whichever name reaches it.
@@ -139,3 +134,86 @@ handle_status handle_rename(const std::string& old_name, const std::string& new_
 // The entries of a directory by OS name ("" is the current directory),
 // sorted by name.
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);
+
+// The slot table as the inline transfers below see it. Changed only by
+// handle_open and handle_close.
+struct handle_slot_table {
+    file_channel* slots = nullptr;
+    int32_t count = 0;
+};
+extern handle_slot_table handle_table;
+
+// The slot's record, or nullptr when the slot is not in use. Valid until the
+// next handle_open.
+inline file_channel* handle_slot(int32_t slot) {
+    if (slot < 0 || slot >= handle_table.count || !handle_table.slots[slot].in_use) return nullptr;
+    return &handle_table.slots[slot];
+}
+
+// Moves the slot's position; nothing reaches the OS until the next transfer.
+inline handle_status handle_seek(int32_t slot, int64_t position) {
+    file_channel* s = handle_slot(slot);
+    if (s == nullptr) return handle_invalid_slot;
+    if (position < 0) return handle_negative_position;
+    s->position = position;
+    return handle_ok;
+}
+
+// The slot's position; -1 for a slot not in use.
+inline int64_t handle_position(int32_t slot) {
+    const file_channel* s = handle_slot(slot);
+    return s == nullptr ? -1 : s->position;
+}
+
+// The general transfers behind handle_read and handle_write.
+handle_status handle_read_any(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
+handle_status handle_write_any(int32_t slot, int64_t position, const void* source, int32_t count);
+
+// Reads count bytes (a negative count is 0). All delivered: handle_ok,
+// end_flag cleared. Fewer: handle_short_read, the rest of destination set to
+// 0, end_flag set. *done gets the bytes delivered (0 on failure).
+//
+// Inline for the usual case, a few bytes from the block read last: the
+// converter reads every value and every text byte this way.
+inline handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
+    if (slot >= 0 && slot < handle_table.count) {
+        file_channel& s = handle_table.slots[slot];
+        const int64_t at = position == handle_current_position ? s.position : position;
+        // read_end is 0 unless the window is open, and count > 0 here.
+        if (count > 0 && at >= s.read_start && at + count <= s.read_end) {
+            const uint8_t* from = s.read_bytes + (at - s.read_start);
+            if (count == 1) {
+                *static_cast<uint8_t*>(destination) = *from;
+            } else {
+                std::memcpy(destination, from, static_cast<size_t>(count));
+            }
+            s.position = at + count;
+            s.end_flag = false;
+            *done = count;
+            return handle_ok;
+        }
+    }
+    return handle_read_any(slot, position, destination, count, done);
+}
+
+// Writes count bytes (a negative count is 0); handle_short_write when the OS
+// took fewer, the position then having moved over those it took. A failure
+// may also be one of writing out bytes buffered before (see above).
+//
+// Inline for the usual case, bytes that continue the buffered run.
+inline handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count) {
+    if (slot >= 0 && slot < handle_table.count) {
+        file_channel& s = handle_table.slots[slot];
+        handle_write_buffer& buffer = s.write_buffer;
+        const int64_t at = position == handle_current_position ? s.position : position;
+        // Only an open, writable, unshared slot without a held failure ever
+        // holds bytes (handle_write_any starts runs, settling empties them).
+        if (count > 0 && buffer.length > 0 && at == buffer.start + buffer.length && at + count <= buffer.limit) {
+            std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
+            buffer.length += count;
+            s.position = at + count;
+            return handle_ok;
+        }
+    }
+    return handle_write_any(slot, position, source, count);
+}

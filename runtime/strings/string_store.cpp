@@ -255,7 +255,12 @@ byte_string* string_assign(byte_string* dest, byte_string* source) {
 
 int32_t string_temporaries_height() { return temporaries_height; }
 
-void release_statement_temporaries(int32_t mark) {
+namespace {
+
+// The work of release_statement_temporaries, for a statement that left
+// temporaries behind. Kept out of line so that the usual statement, which
+// leaves none, costs a compare.
+[[gnu::noinline]] void release_temporaries_above(int32_t mark) {
     if (mark < 0) mark = 0;
     while (temporaries_height > mark) {
         byte_string* s = temporaries[--temporaries_height];
@@ -264,4 +269,11 @@ void release_statement_temporaries(int32_t mark) {
         s->list_slot = -1;
         record_give_back(s);
     }
+}
+
+} // namespace
+
+void release_statement_temporaries(int32_t mark) {
+    if (temporaries_height <= mark) return;
+    release_temporaries_above(mark);
 }

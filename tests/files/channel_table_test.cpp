@@ -164,7 +164,7 @@ TEST_F(ChannelTable, NextFreeNumberIsTheSmallestUnbound) {
         {{}, 1}, {{1, 3}, 2}, {{1, 2, 3, 4, 5}, 6}, {{2}, 1}, {{1, 2, 4, 100}, 3},
     };
     for (const auto& c : cases) {
-        for (int32_t channel : c.bound) open("f" + std::to_string(channel), mode_binary, channel);
+        for (int32_t channel : c.bound) open(std::string("f").append(std::to_string(channel)), mode_binary, channel);
         ASSERT_EQ(take_error(), 0);
         EXPECT_EQ(channel_next_free(), c.next_free);
         EXPECT_EQ(channel_next_free(), c.next_free) << "not reserved";
@@ -173,7 +173,7 @@ TEST_F(ChannelTable, NextFreeNumberIsTheSmallestUnbound) {
 }
 
 TEST_F(ChannelTable, CloseAllFreesEveryNumberAndSlot) {
-    for (int32_t channel : {15, 12, 14, 13}) open("f" + std::to_string(channel), mode_output, channel);
+    for (int32_t channel : {15, 12, 14, 13}) open(std::string("f").append(std::to_string(channel)), mode_output, channel);
     ASSERT_EQ(take_error(), 0);
     channel_close_all();
     EXPECT_EQ(channel_next_free(), 1);

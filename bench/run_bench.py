@@ -1,0 +1,437 @@
+#!/usr/bin/env python3
+"""Whole conversions, plyconv beside other converters, on triangulated spheres.
+
+Makes the meshes itself (binary little-endian PLY in the layout plyconv
+reads), runs each program several times, interleaved so that a busy machine
+slows them alike, and prints the median wall time, the ratios and the peak
+resident memory of each. The outputs of every plyconv run are compared byte
+for byte with those of its first run, and with those of a reference build
+when one is given (--reference), so that a faster build is also proven to
+write the same bytes.
+
+Goals checked (the exit status is 1 when goal 1 or 2 is missed):
+  1. plyconv --batch writing all three outputs of the largest sphere takes no
+     longer than ctmconv writing the STL file alone, and at most a tenth of
+     VTK writing the same three formats (when python3-vtk9 is installed);
+  2. the peak resident memory of plyconv stays under 16 MiB at every size;
+  3. the time grows linearly with the mesh (reported);
+  4. the window program converts as fast as the batch mode (reported, when
+     Xvfb and xdotool are installed).
+
+Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
+       [--plyconv PATH] [--reference PATH] [--work DIR] [--no-window]
+"""
+
+import argparse
+import hashlib
+import math
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MEMORY_GOAL_MIB = 16.0
+
+
+# --- meshes -----------------------------------------------------------------
+
+def sphere_layout(faces_wanted):
+    """Vertex rings and segments of a UV sphere with faces_wanted triangles
+    (2 x rings x segments), as close to it and as square as whole numbers
+    allow."""
+    half = max(3, faces_wanted // 2)
+    target = math.sqrt(half / 2)
+    rings = min((m for m in range(1, 2 * int(math.sqrt(half)) + 2) if half % m == 0 and half // m >= 3),
+                key=lambda m: abs(m - target))
+    return rings, half // rings
+
+
+def write_sphere(path, faces_wanted, radius=100.0):
+    """A closed sphere: a pole vertex at each end and `rings` rings of
+    `segments` vertices between them; a fan of triangles at each pole and
+    two triangles per quad between neighbouring rings. Returns (vertices,
+    faces)."""
+    rings, segments = sphere_layout(faces_wanted)
+    vertex_count = rings * segments + 2
+    face_count = 2 * rings * segments
+    header = ("ply\nformat binary_little_endian 1.0\ncomment triangulated sphere\n"
+              f"element vertex {vertex_count}\nproperty float x\nproperty float y\nproperty float z\n"
+              f"element face {face_count}\nproperty list uchar int vertex_indices\nend_header\n")
+    vertex = struct.Struct("<fff")
+    face = struct.Struct("<Biii")
+    south = vertex_count - 1
+
+    def ring(r, k):
+        return 1 + (r - 1) * segments + k % segments
+
+    with open(path + ".part", "wb") as out:
+        out.write(header.encode("ascii"))
+        turns = [(math.cos(2 * math.pi * k / segments), math.sin(2 * math.pi * k / segments))
+                 for k in range(segments)]
+        chunk = [vertex.pack(0.0, 0.0, radius)]
+        for r in range(1, rings + 1):
+            theta = math.pi * r / (rings + 1)
+            z = radius * math.cos(theta)
+            s = radius * math.sin(theta)
+            chunk.extend(vertex.pack(s * c, s * n, z) for c, n in turns)
+            if len(chunk) > 65536:
+                out.write(b"".join(chunk))
+                chunk = []
+        chunk.append(vertex.pack(0.0, 0.0, -radius))
+        out.write(b"".join(chunk))
+
+        written = segments
+        chunk = [face.pack(3, 0, ring(1, k), ring(1, k + 1)) for k in range(segments)]
+        for r in range(1, rings):
+            for k in range(segments):
+                a, b, c, d = ring(r, k), ring(r, k + 1), ring(r + 1, k), ring(r + 1, k + 1)
+                chunk.append(face.pack(3, a, c, b))
+                chunk.append(face.pack(3, b, c, d))
+            written += 2 * segments
+            if len(chunk) > 65536:
+                out.write(b"".join(chunk))
+                chunk = []
+        chunk.extend(face.pack(3, ring(rings, k), south, ring(rings, k + 1)) for k in range(segments))
+        written += segments
+        out.write(b"".join(chunk))
+    assert written == face_count, (written, face_count)
+    os.replace(path + ".part", path)
+    return vertex_count, face_count
+
+
+# --- running ----------------------------------------------------------------
+
+class Run:
+    def __init__(self, seconds, peak_kib, status):
+        self.seconds = seconds
+        self.peak_kib = peak_kib
+        self.status = status
+
+
+def run_measured(command, cwd, env=None):
+    """Runs a command to its end: wall time and peak resident memory. The
+    memory comes from GNU time (-f %M), whose child starts from time's own
+    small process: a child forked from this Python process and measured with
+    wait4 would count this process's pages too. Without /usr/bin/time it is
+    wait4's figure, an upper bound."""
+    timed = os.path.exists("/usr/bin/time")
+    with tempfile.NamedTemporaryFile("r", prefix="plyconv-bench-time-") as report:
+        full = ["/usr/bin/time", "-f", "%M", "-o", report.name] + command if timed else command
+        start = time.perf_counter()
+        child = subprocess.Popen(full, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, env=env)
+        _, status, usage = os.wait4(child.pid, 0)
+        seconds = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        error = child.stderr.read().decode(errors="replace")
+        child.stderr.close()
+        if child.returncode != 0:
+            raise RuntimeError(f"{' '.join(command)} ended with {child.returncode}: {error.strip()}")
+        peak_kib = int(report.read().split()[-1]) if timed else usage.ru_maxrss
+    return Run(seconds, peak_kib, child.returncode)
+
+
+def file_digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def read_through(path):
+    with open(path, "rb") as f:
+        while f.read(1 << 20):
+            pass
+
+
+def find_vtk_python():
+    for python in (sys.executable, "/usr/bin/python3"):
+        if python and os.path.exists(python):
+            if subprocess.run([python, "-c", "import vtk"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return python
+    return None
+
+
+VTK_SCRIPT = """
+import sys, vtk
+reader = vtk.vtkPLYReader(); reader.SetFileName(sys.argv[1]); reader.Update()
+mesh = reader.GetOutput()
+stl = vtk.vtkSTLWriter(); stl.SetFileName(sys.argv[2] + ".stl"); stl.SetFileTypeToBinary()
+stl.SetInputData(mesh); stl.Write()
+iv = vtk.vtkIVWriter(); iv.SetFileName(sys.argv[2] + ".iv"); iv.SetInputData(mesh); iv.Write()
+mapper = vtk.vtkPolyDataMapper(); mapper.SetInputData(mesh)
+actor = vtk.vtkActor(); actor.SetMapper(mapper)
+renderer = vtk.vtkRenderer(); renderer.AddActor(actor)
+window = vtk.vtkRenderWindow(); window.OffScreenRenderingOn(); window.AddRenderer(renderer)
+vrml = vtk.vtkVRMLExporter(); vrml.SetRenderWindow(window); vrml.SetFileName(sys.argv[2] + ".wrl"); vrml.Write()
+"""
+
+
+def remove_outputs(folder, base):
+    for extension in (".wrl", ".iv", ".stl"):
+        path = os.path.join(folder, base + extension)
+        if os.path.exists(path):
+            os.remove(path)
+
+
+class Plyconv:
+    """plyconv --batch, its outputs checked byte for byte."""
+
+    def __init__(self, program, name="plyconv"):
+        self.program = program
+        self.name = name
+        self.digests = {}
+        self.output_bytes = {}
+
+    def run(self, mesh, folder):
+        remove_outputs(folder, "out")
+        run = run_measured([self.program, "--batch", mesh, "out"], folder)
+        paths = [os.path.join(folder, "out" + e) for e in (".wrl", ".iv", ".stl")]
+        digests = tuple(file_digest(p) for p in paths)
+        self.output_bytes[mesh] = sum(os.path.getsize(p) for p in paths)
+        remove_outputs(folder, "out")
+        known = self.digests.setdefault(mesh, digests)
+        if known != digests:
+            raise RuntimeError(f"{self.name}: outputs of {mesh} differ from its first run")
+        return run
+
+
+def peers_available(vtk_python):
+    peers = []
+    if shutil.which("ctmconv"):
+        peers.append(("ctmconv (STL)", lambda mesh, folder: run_measured(
+            ["ctmconv", mesh, os.path.join(folder, "ctm.stl")], folder)))
+    if vtk_python:
+        script = os.path.join(tempfile.gettempdir(), f"plyconv-bench-vtk-{os.getpid()}.py")
+        with open(script, "w") as f:
+            f.write(VTK_SCRIPT)
+        peers.append(("VTK (STL+IV+WRL)", lambda mesh, folder: run_measured(
+            [vtk_python, script, mesh, os.path.join(folder, "vtk")], folder)))
+    return peers
+
+
+# --- the window program -----------------------------------------------------
+
+def window_conversion(program, mesh, work):
+    """Converts mesh in the window program under a private Xvfb, its two
+    answers typed with xdotool. Returns (seconds from the last Return to the
+    deletion of the second temporary file, peak KiB, output digests), or None
+    when the tools are missing or the window does not come up."""
+    if not (shutil.which("Xvfb") and shutil.which("xdotool")):
+        return None
+    folder = os.path.join(work, "window")
+    os.makedirs(folder, exist_ok=True)
+    # The window program works in its own folder: a copy of it there keeps
+    # TEMP1.TMP and TEMP2.TMP out of the build tree.
+    copy = os.path.join(folder, "plyconv")
+    shutil.copy2(program, copy)
+    display_read, display_write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_write), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(display_write,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(display_write)
+    child = None
+    try:
+        number = os.read(display_read, 64).decode().strip()
+        if not number:
+            return None
+        env = dict(os.environ, DISPLAY=":" + number)
+        report = os.path.join(folder, "time.txt")
+        timed = ["/usr/bin/time", "-f", "%M", "-o", report] if os.path.exists("/usr/bin/time") else []
+        child = subprocess.Popen(timed + [copy], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 env=env)
+        found = subprocess.run(["timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "Untitled"],
+                               env=env, capture_output=True, text=True).stdout.split()
+        if not found:
+            return None
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=env, check=True)
+        time.sleep(1.0)  # the notice and the first question
+        base = os.path.join(folder, "out")
+        subprocess.run(["xdotool", "type", "--delay", "20", mesh], env=env, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "type", "--delay", "20", base], env=env, check=True)
+        temporary = os.path.join(folder, "TEMP2.TMP")
+        start = time.perf_counter()
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
+        seen = False
+        while True:
+            present = os.path.exists(temporary)
+            seen = seen or present
+            if seen and not present:
+                break
+            if child.poll() is not None:
+                return None
+            time.sleep(0.002)
+        seconds = time.perf_counter() - start
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "key", "Return"], env=env, check=True)  # "Press any key to continue"
+        _, status, usage = os.wait4(child.pid, 0)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        peak_kib = int(open(report).read().split()[-1]) if timed else usage.ru_maxrss
+        digests = tuple(file_digest(base + e) for e in (".wrl", ".iv", ".stl"))
+        return seconds, peak_kib, digests
+    finally:
+        if child is not None and child.returncode is None:
+            child.kill()
+            child.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        os.close(display_read)
+
+
+# --- main -------------------------------------------------------------------
+
+def build_plyconv():
+    build = os.path.join(REPO, "build-perf")
+    subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "plyconv"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "app", "plyconv")
+
+
+def mib(kib):
+    return kib / 1024.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--sizes", default="10000,100000,1000000,4000000", help="faces of the spheres")
+    parser.add_argument("--runs", type=int, default=3, help="runs of each program per size (median)")
+    parser.add_argument("--plyconv", help="the program (default: build-perf/app/plyconv, built when missing)")
+    parser.add_argument("--reference", help="an earlier plyconv whose outputs must be the same bytes")
+    parser.add_argument("--work", help="folder for meshes and outputs (default: a new temporary folder)")
+    parser.add_argument("--no-window", action="store_true", help="skip the window program")
+    args = parser.parse_args()
+
+    program = args.plyconv or os.path.join(REPO, "build-perf", "app", "plyconv")
+    if not os.path.exists(program):
+        program = build_plyconv()
+    program = os.path.abspath(program)
+    sizes = sorted(int(s) for s in args.sizes.split(","))
+    work = args.work or tempfile.mkdtemp(prefix="plyconv-bench-")
+    os.makedirs(work, exist_ok=True)
+    out = os.path.join(work, "out")
+    os.makedirs(out, exist_ok=True)
+
+    plyconv = Plyconv(program)
+    reference = Plyconv(os.path.abspath(args.reference), "reference") if args.reference else None
+    vtk_python = find_vtk_python()
+    peers = peers_available(vtk_python)
+    print(f"plyconv: {program}")
+    print(f"peers: {', '.join(name for name, _ in peers) or 'none installed'}"
+          f"{'' if vtk_python else ' (python3-vtk9 not installed: no VTK)'}")
+    print(f"work folder: {work}; {args.runs} runs each, interleaved\n")
+
+    results = {}  # (size, name) -> list of Run
+    meshes = {}
+    for size in sizes:
+        mesh = os.path.join(work, f"sphere-{size}.ply")
+        if not os.path.exists(mesh):
+            vertices, faces = write_sphere(mesh, size)
+        else:
+            vertices, faces = None, None
+        meshes[size] = mesh
+        read_through(mesh)  # page cache warm for every program
+        programs = [("plyconv (WRL+IV+STL)", plyconv.run)] + peers
+        for _ in range(args.runs):
+            for name, run in programs:
+                results.setdefault((size, name), []).append(run(mesh, out))
+        if reference:
+            reference.run(mesh, out)
+            if reference.digests[mesh] != plyconv.digests[mesh]:
+                print(f"FAIL: outputs for {size} faces differ from the reference build")
+                return 1
+        shown = f"{faces} faces, {vertices} vertices" if faces else f"{size} faces"
+        print(f"  done: sphere of {shown}, {os.path.getsize(mesh) / 1e6:.1f} MB")
+
+    largest = sizes[-1]
+    ply = "plyconv (WRL+IV+STL)"
+
+    def median(size, name):
+        runs = results.get((size, name))
+        return statistics.median(r.seconds for r in runs) if runs else None
+
+    def peak(size, name):
+        runs = results.get((size, name))
+        return max(r.peak_kib for r in runs) if runs else None
+
+    print()
+    header = f"{'faces':>9}  {'program':<22} {'median s':>9} {'peak MiB':>9} {'plyconv / it':>13}"
+    print(header)
+    print("-" * len(header))
+    for size in sizes:
+        for name in [ply] + [n for n, _ in peers]:
+            m = median(size, name)
+            if m is None:
+                continue
+            ratio = "" if name == ply else f"{median(size, ply) / m:13.2f}"
+            print(f"{size:>9}  {name:<22} {m:9.2f} {mib(peak(size, name)):9.1f} {ratio:>13}")
+
+    # The I/O floor at the largest size: reading the PLY file from the page
+    # cache, writing as many bytes as plyconv's three outputs.
+    mesh = meshes[largest]
+    start = time.perf_counter()
+    read_through(mesh)
+    read_seconds = time.perf_counter() - start
+    out_bytes = plyconv.output_bytes[mesh]
+    start = time.perf_counter()
+    with open(os.path.join(out, "floor.bin"), "wb") as f:
+        block = b"\0" * (1 << 20)
+        for _ in range(out_bytes >> 20):
+            f.write(block)
+    write_seconds = time.perf_counter() - start
+    os.remove(os.path.join(out, "floor.bin"))
+    print(f"\nI/O floor at {largest} faces: reading the PLY file {read_seconds:.2f} s, "
+          f"writing {out_bytes / 2**20:.0f} MiB {write_seconds:.2f} s")
+
+    # Goals.
+    failed = False
+    print("\nGoals")
+    t = median(largest, ply)
+    ctm = median(largest, "ctmconv (STL)")
+    vtk = median(largest, "VTK (STL+IV+WRL)")
+    if ctm is None:
+        print("  1. not measured: ctmconv is not installed (openctm-tools)")
+        failed = True
+    else:
+        ok = t <= ctm and (vtk is None or t <= vtk / 10)
+        failed |= not ok
+        vtk_text = f", plyconv / VTK {t / vtk:.2f} (goal <= 0.10)" if vtk else ", VTK not installed"
+        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv {t / ctm:.2f} (goal <= 1.00){vtk_text}")
+    worst = max(peak(size, ply) for size in sizes)
+    ok = mib(worst) < MEMORY_GOAL_MIB
+    failed |= not ok
+    print(f"  2. {'met' if ok else 'MISSED'}: largest peak {mib(worst):.1f} MiB over all sizes "
+          f"(goal < {MEMORY_GOAL_MIB:.0f} MiB)")
+    if len(sizes) >= 2:
+        small = sizes[-2]
+        growth = median(largest, ply) / median(small, ply)
+        print(f"  3. time for {largest} faces / time for {small} faces = {growth:.2f} (mesh {largest / small:.1f} x)")
+    window_size = max([s for s in sizes if s <= 1000000] or [sizes[0]])
+    window = None if args.no_window else window_conversion(program, meshes[window_size], work)
+    if window is None:
+        print("  4. not measured (--no-window, or no Xvfb/xdotool, or the window did not come up)")
+    else:
+        seconds, peak_kib, digests = window
+        same = digests == plyconv.digests[meshes[window_size]]
+        print(f"  4. window program at {window_size} faces: {seconds:.2f} s, batch median "
+              f"{median(window_size, ply):.2f} s, ratio {seconds / median(window_size, ply):.2f}; "
+              f"peak {mib(peak_kib):.1f} MiB; outputs {'the same bytes' if same else 'DIFFERENT'}")
+        failed |= not same
+    if reference:
+        print(f"  outputs byte for byte the same as those of {args.reference} at every size")
+    if not args.work:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -27,3 +27,17 @@ long double text_to_number(byte_string* text);
 // Nearest integer, ties to even; outside the signed 64-bit range, infinity and
 // NaN give INT64_MIN. Never raises an error.
 int64_t round_to_integer(long double value);
+
+// The same for a float64 value, the converter's positions and loop
+// variables. A whole number strictly inside the range converts with one
+// truncating conversion, exact for it and blind to the rounding mode; the
+// extended form's floor changes the FPU's rounding mode twice, which costs
+// more than a whole statement. Anything else goes the long way.
+inline int64_t round_to_integer(double value) {
+    constexpr double two_to_63 = 9223372036854775808.0;
+    if (value > -two_to_63 && value < two_to_63) {
+        const int64_t whole = static_cast<int64_t>(value);
+        if (static_cast<double>(whole) == value) return whole;
+    }
+    return round_to_integer(static_cast<long double>(value));
+}

@@ -19,11 +19,17 @@ Goals checked (the exit status is 1 when goal 1 or 2 is missed):
      Xvfb and xdotool are installed).
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
-       [--plyconv PATH] [--reference PATH] [--work DIR] [--no-window]
+       [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
+       [--no-window]
+
+--digests keeps the SHA-256 of the three outputs of each sphere in a file:
+the first run records them, every later run must write the same bytes (for
+outputs of an earlier build that is too slow to run again).
 """
 
 import argparse
 import hashlib
+import json
 import math
 import os
 import shutil
@@ -307,6 +313,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="runs of each program per size (median)")
     parser.add_argument("--plyconv", help="the program (default: build-perf/app/plyconv, built when missing)")
     parser.add_argument("--reference", help="an earlier plyconv whose outputs must be the same bytes")
+    parser.add_argument("--digests", help="file of output digests per sphere: recorded when new, else checked")
     parser.add_argument("--work", help="folder for meshes and outputs (default: a new temporary folder)")
     parser.add_argument("--no-window", action="store_true", help="skip the window program")
     args = parser.parse_args()
@@ -349,6 +356,14 @@ def main():
             if reference.digests[mesh] != plyconv.digests[mesh]:
                 print(f"FAIL: outputs for {size} faces differ from the reference build")
                 return 1
+        if args.digests:
+            recorded = json.load(open(args.digests)) if os.path.exists(args.digests) else {}
+            known = recorded.setdefault(str(size), list(plyconv.digests[mesh]))
+            if tuple(known) != plyconv.digests[mesh]:
+                print(f"FAIL: outputs for {size} faces differ from those recorded in {args.digests}")
+                return 1
+            with open(args.digests, "w") as f:
+                json.dump(recorded, f, indent=1, sort_keys=True)
         shown = f"{faces} faces, {vertices} vertices" if faces else f"{size} faces"
         print(f"  done: sphere of {shown}, {os.path.getsize(mesh) / 1e6:.1f} MB")
 
@@ -428,6 +443,8 @@ def main():
         failed |= not same
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
+    if args.digests:
+        print(f"  outputs byte for byte the same as those recorded in {args.digests} at every size")
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -17,6 +17,7 @@
 
 #include "runtime/control/run_state.h"
 #include "runtime/strings/byte_string.h"
+#include "runtime/strings/string_store.h"
 
 // The check at a statement boundary: clears event_pending, waits while
 // paused, parks when the program must stop, reports a pending runtime error
@@ -28,7 +29,8 @@ void check_events(int32_t line);
 [[noreturn]] void end_program();
 
 inline void statement_end(int32_t line, int32_t mark) {
-    release_statement_temporaries(mark);
+    // Most statements make no temporary: then there is nothing to release.
+    if (string_temporaries_top > mark) release_statement_temporaries(mark);
     // Relaxed: the flag is polled at every statement; a set seen one
     // statement late is still in time.
     if (run_state.event_pending.load(std::memory_order_relaxed) != 0) check_events(line);

@@ -9,6 +9,8 @@
 
 #include "runtime/control/errors.h"
 
+int32_t string_temporaries_top = 0;
+
 namespace {
 
 // Records are made this many at a time and never given back to the heap.
@@ -29,9 +31,9 @@ int32_t free_count = 0;
 int32_t free_room = 0;
 
 // The temporaries list: live temporaries by slot, nullptr where one was
-// released before the end of its statement.
+// released before the end of its statement. Its height is
+// string_temporaries_top (string_store.h).
 byte_string** temporaries = nullptr;
-int32_t temporaries_height = 0;
 int32_t temporaries_room = 0;
 
 // Storage sizes are rounded up to a multiple of 64 (at least 64) so that a
@@ -109,7 +111,7 @@ void record_reserve(byte_string* record, int32_t length) {
 }
 
 void list_push(byte_string* s) {
-    if (temporaries_height == temporaries_room) {
+    if (string_temporaries_top == temporaries_room) {
         const int64_t new_room = temporaries_room == 0 ? 64 : static_cast<int64_t>(temporaries_room) * 2;
         if (new_room > INT32_MAX) raise_error(string_list_out_of_memory);
         auto* room = static_cast<byte_string**>(
@@ -119,20 +121,21 @@ void list_push(byte_string* s) {
         temporaries_room = static_cast<int32_t>(new_room);
     }
     s->temporary = true;
-    s->list_slot = temporaries_height;
-    temporaries[temporaries_height++] = s;
+    s->list_slot = string_temporaries_top;
+    temporaries[string_temporaries_top++] = s;
 }
 
 // Takes a temporary off the list. Empty slots at the top are dropped so that
 // a statement that makes and consumes temporaries in a loop does not grow the
 // list.
 void list_remove(byte_string* s) {
-    assert(s->temporary && s->list_slot >= 0 && s->list_slot < temporaries_height &&
+    assert(s->temporary && s->list_slot >= 0 && s->list_slot < string_temporaries_top &&
            temporaries[s->list_slot] == s);
     temporaries[s->list_slot] = nullptr;
     s->list_slot = -1;
     s->temporary = false;
-    while (temporaries_height > 0 && temporaries[temporaries_height - 1] == nullptr) --temporaries_height;
+    while (string_temporaries_top > 0 && temporaries[string_temporaries_top - 1] == nullptr)
+        --string_temporaries_top;
 }
 
 } // namespace
@@ -253,27 +256,15 @@ byte_string* string_assign(byte_string* dest, byte_string* source) {
     return dest;
 }
 
-int32_t string_temporaries_height() { return temporaries_height; }
+int32_t string_temporaries_height() { return string_temporaries_top; }
 
-namespace {
-
-// The work of release_statement_temporaries, for a statement that left
-// temporaries behind. Kept out of line so that the usual statement, which
-// leaves none, costs a compare.
-[[gnu::noinline]] void release_temporaries_above(int32_t mark) {
+void release_statement_temporaries(int32_t mark) {
     if (mark < 0) mark = 0;
-    while (temporaries_height > mark) {
-        byte_string* s = temporaries[--temporaries_height];
+    while (string_temporaries_top > mark) {
+        byte_string* s = temporaries[--string_temporaries_top];
         if (s == nullptr) continue;
         s->temporary = false;
         s->list_slot = -1;
         record_give_back(s);
     }
-}
-
-} // namespace
-
-void release_statement_temporaries(int32_t mark) {
-    if (temporaries_height <= mark) return;
-    release_temporaries_above(mark);
 }

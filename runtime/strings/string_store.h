@@ -1,6 +1,7 @@
 // The string store: records, byte storage and the temporaries list behind
-// byte_string.h. Used by the string operations and the number texts; not for
-// other areas.
+// byte_string.h. Used by the string operations and the number texts, and by
+// the statement end (runtime/control/statement.h) for the list's height; not
+// for other areas.
 //
 // Records are taken from a free list and go back to it with their byte
 // storage attached, so a temporary made in a statement usually reuses the
@@ -18,6 +19,11 @@
 inline constexpr int32_t string_bytes_out_of_memory = 508;
 inline constexpr int32_t string_records_out_of_memory = 509;
 inline constexpr int32_t string_list_out_of_memory = 510;
+
+// The height of the temporaries list (string_temporaries_height()). The
+// statement end compares it with its mark itself, so that a statement that
+// made no temporaries costs one compare and no call.
+extern int32_t string_temporaries_top;
 
 // A new temporary of length bytes (0 or more) whose bytes are writable and
 // start at its storage. Content unspecified.

@@ -241,7 +241,8 @@ TEST_F(HandleBuffer, ConverterPatternStreamsRecordsAndLooksBack) {
     ops.push_back({op_open_text_output, 3, 0, "", false, false, false});
     for (int64_t p = 1; p < 250000; p += 4) {
         ops.push_back({op_get_at, 1, p, "1234", false, false, false});
-        if (p % 52 == 1) ops.push_back({op_get_at, 1, 1 + static_cast<int64_t>(random() % 250000), "1234", false, false, false});
+        const int64_t back = 1 + static_cast<int64_t>(random() % 250000);
+        if (p % 52 == 1) ops.push_back({op_get_at, 1, back, "1234", false, false, false});
         if (p % 20 == 1) ops.push_back({op_print, 3, 0, "  12.5000 ,", p % 60 == 1, false, p % 40 == 1});
         ops.push_back({op_put_at, 1, 260000 + p, "wxyz", false, false, false});
     }

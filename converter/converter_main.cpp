@@ -166,6 +166,6 @@ void converter_run() {
 void converter_main() {
     converter_run();
     const statement_runner run;
-    run(370, [] { end_program(); });
+    run(370, [] { end_program(370); });
     park_program_thread(); // not reached: end_program never returns
 }

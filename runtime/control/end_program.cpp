@@ -12,9 +12,12 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
 
 } // namespace
 
-void end_program() {
+void end_program(int32_t line) {
     const int32_t mark = string_temporaries_height();
     channel_close_all();
+    // A write that could only fail when its buffered bytes were written out
+    // at this close must not pass for a success.
+    if (run_state.event_pending.load(std::memory_order_relaxed) != 0) check_events(line);
     if (end_program_prompt) {
         screen_set_view(25, 25);
         screen_print(string_from_text(""), 1);

@@ -24,9 +24,11 @@
 // with the line. Program thread only.
 void check_events(int32_t line);
 
-// The program's last statement: closes all channels, shows "Press any key to
-// continue" on row 25, waits for a key and ends the program. Never returns.
-[[noreturn]] void end_program();
+// The program's last statement (line is its line number): closes all
+// channels, shows "Press any key to continue" on row 25, waits for a key and
+// ends the program. Never returns. Closing writes out what the file layer
+// still holds; a failure there is reported with line before the prompt.
+[[noreturn]] void end_program(int32_t line);
 
 inline void statement_end(int32_t line, int32_t mark) {
     // Most statements make no temporary: then there is nothing to release.

@@ -50,7 +50,7 @@ std::atomic<bool> second_key_sent{false};
 
 void end_prompt_program() {
     key_down('x'); // typed before the prompt: must not end the wait
-    end_program();
+    end_program(20);
 }
 
 void check_prompt_then_exit() {
@@ -119,6 +119,29 @@ TEST(LifecycleDeathTest, NoAnswerEndsWithoutThePrompt) {
             for (;;) run_sleep_ms(100);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+int32_t answer_no_for_line_370(const std::string& text, const std::string&, int32_t) {
+    run_state.exit_code = text.rfind("Line:370\n", 0) == 0 ? 9 : 1;
+    return button_no;
+}
+
+void program_whose_last_close_fails() {
+    // Stands for a close that could not write out its buffered bytes: the
+    // error is pending when the final close of all channels returns.
+    raise_error(75);
+    end_program(370);
+}
+
+TEST(LifecycleDeathTest, ErrorLeftByTheFinalCloseIsReportedBeforeThePrompt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            message_box_set_handler(answer_no_for_line_370);
+            startup_start_threads(program_whose_last_close_fails, service_hooks());
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(9), "");
 }
 
 TEST(LifecycleDeathTest, PausedProgramWaitsAtItsNextStatement) {

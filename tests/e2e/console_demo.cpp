@@ -69,7 +69,7 @@ bool stop_ordered() { return run_state.stop_program.load(std::memory_order_relax
     });
     if (stop_ordered()) park_program_thread();
     run(50, [&] { print_line(string_concat(string_from_text("Typed: "), &answer)); });
-    end_program();
+    end_program(99);
 }
 
 } // namespace

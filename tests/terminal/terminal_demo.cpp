@@ -86,7 +86,7 @@ volatile int32_t divisor = 0;
         run(340, [] { divisor = divide(100, divisor); });
         run(350, [] { print_line(string_from_text("After the division")); });
     }
-    end_program();
+    end_program(90);
 }
 
 } // namespace

@@ -352,7 +352,6 @@ case_lock_states_follow_the_keyboard() {
 case_plyconv_converts_a_mesh_typed_in_the_window() {
   # The program itself: a one-triangle mesh named at the first question, an
   # output base at the second, the end prompt, a key.
-  [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
   {
     printf 'ply\nformat binary_little_endian 1.0\ncomment one triangle\nelement vertex 3\n'
     printf 'property float x\nproperty float y\nproperty float z\nelement face 1\n'
@@ -363,20 +362,8 @@ case_plyconv_converts_a_mesh_typed_in_the_window() {
     printf '\0\0\0\0\0\0\x80\x3f\0\0\0\0'
     printf '\x03\0\0\0\0\x01\0\0\0\x02\0\0\0'
   } >"$e2e_work/mesh.ply"
-  demo=$PLYCONV_PROGRAM
-  start_demo
-  local i
-  for i in $(seq 100); do
-    e2e_shot "$win" "$e2e_work/shot.xwd"
-    "$check" read "$e2e_work/shot.xwd" | grep -q '^? ' && break
-    sleep 0.1
-  done
-  xdotool type --delay 20 "$e2e_work/mesh.ply"
-  xdotool key Return
-  sleep 0.3
-  xdotool type --delay 20 "$e2e_work/out"
-  xdotool key Return
-  local prompt=''
+  start_plyconv_and_answer "$e2e_work/mesh.ply" "$e2e_work/out"
+  local i prompt=''
   for i in $(seq 100); do
     e2e_shot "$win" "$e2e_work/shot.xwd"
     prompt=$("$check" read "$e2e_work/shot.xwd" | sed -n 25p)

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <regex>
 
 #include "batch_runner.h"
+#include "mesh_lists.h"
 #include "ply_fixture.h"
 
 namespace {
@@ -54,73 +53,6 @@ float float_at(const std::string& bytes, size_t offset) {
     return value;
 }
 
-// The lines of a final text file between the line `first` and the line
-// `last` (both excluded); every line must end with 13 10.
-std::vector<std::string> section(const std::string& text, const std::string& first, const std::string& last) {
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (std::string line : lines_of(text)) {
-        EXPECT_TRUE(!line.empty() && line.back() == '\r');
-        line.pop_back();
-        if (inside && line == last) return lines;
-        if (inside) lines.push_back(line);
-        if (line == first) inside = true;
-    }
-    ADD_FAILURE() << "no section from " << first << " to " << last;
-    return lines;
-}
-
-void expect_points(const std::string& text, const mesh& m) {
-    const std::vector<std::string> points = section(text, "point [", "0 0 0");
-    ASSERT_EQ(points.size(), m.vertices.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        const char* p = points[i].c_str();
-        for (int axis = 0; axis < 3; ++axis) {
-            char* end = nullptr;
-            const double value = std::strtod(p, &end);
-            ASSERT_NE(end, p) << points[i];
-            // Four decimals, rounded: within half a unit of the last place.
-            EXPECT_NEAR(value, m.vertices[i][axis], 0.00005 + 1e-9) << "point " << i << ": " << points[i];
-            p = end;
-        }
-        EXPECT_STREQ(p, ",") << points[i];
-    }
-}
-
-void expect_faces(const std::string& text, const mesh& m) {
-    const std::vector<std::string> faces = section(text, "coordIndex [", "]");
-    ASSERT_EQ(faces.size(), m.faces.size());
-    for (size_t i = 0; i < faces.size(); ++i) {
-        std::string expected;
-        for (int32_t index : m.faces[i]) expected += std::to_string(index) + ", ";
-        EXPECT_EQ(faces[i], expected + "-1,");
-    }
-}
-
-// The signed volume of a closed mesh: positive when its faces run
-// counter-clockwise seen from outside.
-double volume(const mesh& m) {
-    double sum = 0;
-    for (const face_corners& f : m.faces) {
-        const vertex3 &a = m.vertices[f[0]], &b = m.vertices[f[1]], &c = m.vertices[f[2]];
-        sum += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-                double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-                double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6;
-    }
-    return sum;
-}
-
-// A number that admesh prints on the line that starts with label.
-double admesh_value(const std::string& report, const std::string& label) {
-    const std::regex line(label + R"(\s*:\s*(-?[0-9.]+))");
-    std::smatch match;
-    if (!std::regex_search(report, match, line)) {
-        ADD_FAILURE() << "admesh printed no " << label;
-        return NAN;
-    }
-    return std::stod(match[1]);
-}
-
 class BatchMesh : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -150,16 +82,9 @@ TEST_F(BatchMesh, ConvertsWithoutARow) {
 }
 
 TEST_F(BatchMesh, AdmeshReadsOneClosedOutwardSolid) {
-    const batch_result report = run_command(*folder, {"admesh", "sphere.stl"});
-    if (report.status == -1 || report.status == 127) GTEST_SKIP() << "admesh is not installed";
-    const std::string text = report.out + report.err;
-    EXPECT_NE(text.find("Binary STL file"), std::string::npos) << text;
-    EXPECT_EQ(admesh_value(text, "Number of facets"), 3480) << text;
-    EXPECT_EQ(admesh_value(text, "Total disconnected facets"), 0) << text;
-    EXPECT_EQ(admesh_value(text, "Number of parts"), 1) << text;
-    EXPECT_EQ(admesh_value(text, "Facets reversed"), 0) << text;
-    const double expected = volume(*shape);
-    EXPECT_NEAR(admesh_value(text, "Volume"), expected, expected * 1e-5) << text;
+    const admesh_run admesh = run_admesh(*folder, "sphere.stl");
+    if (!admesh.installed) GTEST_SKIP() << "admesh is not installed";
+    expect_one_closed_outward_solid(admesh.report, 3480, signed_volume(shape->vertices, shape->faces));
 }
 
 TEST_F(BatchMesh, StlFacetsHoldTheCornersAndTheirCrossProduct) {
@@ -188,14 +113,14 @@ TEST_F(BatchMesh, StlFacetsHoldTheCornersAndTheirCrossProduct) {
 
 TEST_F(BatchMesh, VrmlListsParseBackToTheMesh) {
     const std::string wrl = folder->read("sphere.wrl");
-    expect_points(wrl, *shape);
-    expect_faces(wrl, *shape);
+    expect_point_list(wrl, shape->vertices);
+    expect_face_list(wrl, shape->faces);
 }
 
 TEST_F(BatchMesh, InventorListsParseBackToTheMesh) {
     const std::string iv = folder->read("sphere.iv");
-    expect_points(iv, *shape);
-    expect_faces(iv, *shape);
+    expect_point_list(iv, shape->vertices);
+    expect_face_list(iv, shape->faces);
 }
 
 } // namespace

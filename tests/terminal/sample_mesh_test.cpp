@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
-#include "../converter/batch_runner.h"
+#include "batch_runner.h"
+#include "mesh_lists.h"
 
 namespace {
 
@@ -24,8 +23,8 @@ std::string file_bytes(const std::string& path) {
 
 struct sample_mesh {
     std::vector<std::string> header;
-    std::vector<std::array<float, 3>> vertices;
-    std::vector<std::array<int32_t, 3>> faces;
+    mesh_vertices vertices;
+    mesh_faces faces;
     bool whole = false; // every face a triangle, every index in range, no byte left over
 };
 
@@ -62,7 +61,7 @@ sample_mesh read_sample(const std::string& bytes) {
     bool whole = mesh.vertices.size() == static_cast<size_t>(vertex_count);
     for (long f = 0; f < face_count && at + 13 <= bytes.size(); ++f, at += 13) {
         whole = whole && bytes[at] == 3;
-        std::array<int32_t, 3> corners{};
+        std::vector<int32_t> corners(3);
         for (int c = 0; c < 3; ++c) {
             corners[static_cast<size_t>(c)] = static_cast<int32_t>(le_word(bytes, at + 1 + 4 * static_cast<size_t>(c)));
             whole = whole && corners[static_cast<size_t>(c)] >= 0 && corners[static_cast<size_t>(c)] < vertex_count;
@@ -71,69 +70,6 @@ sample_mesh read_sample(const std::string& bytes) {
     }
     mesh.whole = whole && mesh.faces.size() == static_cast<size_t>(face_count) && at == bytes.size();
     return mesh;
-}
-
-double signed_volume(const sample_mesh& m) {
-    double sum = 0;
-    for (const auto& f : m.faces) {
-        const auto &a = m.vertices[static_cast<size_t>(f[0])], &b = m.vertices[static_cast<size_t>(f[1])],
-                   &c = m.vertices[static_cast<size_t>(f[2])];
-        sum += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-                double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-                double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6;
-    }
-    return sum;
-}
-
-double admesh_value(const std::string& report, const std::string& label) {
-    const std::regex line(label + R"(\s*:\s*(-?[0-9.]+))");
-    std::smatch match;
-    if (!std::regex_search(report, match, line)) {
-        ADD_FAILURE() << "admesh printed no " << label;
-        return NAN;
-    }
-    return std::stod(match[1]);
-}
-
-// The lines between the line `first` and the line `last` of a final text
-// file, whose lines end with 13 10.
-std::vector<std::string> section(const std::string& text, const std::string& first, const std::string& last) {
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (std::string line : lines_of(text)) {
-        if (line.empty() || line.back() != '\r') {
-            ADD_FAILURE() << "a line without 13 10: " << line;
-            return lines;
-        }
-        line.pop_back();
-        if (inside && line == last) return lines;
-        if (inside) lines.push_back(line);
-        if (line == first) inside = true;
-    }
-    ADD_FAILURE() << "no section from " << first << " to " << last;
-    return lines;
-}
-
-void expect_lists(const std::string& text, const sample_mesh& m) {
-    const std::vector<std::string> points = section(text, "point [", "0 0 0");
-    ASSERT_EQ(points.size(), m.vertices.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        const char* p = points[i].c_str();
-        for (size_t axis = 0; axis < 3; ++axis) {
-            char* end = nullptr;
-            const double value = std::strtod(p, &end);
-            ASSERT_NE(end, p) << points[i];
-            ASSERT_NEAR(value, m.vertices[i][axis], 0.00005 + 1e-9) << "point " << i << ": " << points[i];
-            p = end;
-        }
-        ASSERT_STREQ(p, ",") << points[i];
-    }
-    const std::vector<std::string> faces = section(text, "coordIndex [", "]");
-    ASSERT_EQ(faces.size(), m.faces.size());
-    for (size_t i = 0; i < faces.size(); ++i) {
-        const auto& f = m.faces[i];
-        ASSERT_EQ(faces[i], std::to_string(f[0]) + ", " + std::to_string(f[1]) + ", " + std::to_string(f[2]) + ", -1,");
-    }
 }
 
 class SampleMesh : public testing::Test {
@@ -171,7 +107,7 @@ TEST_F(SampleMesh, HasTheAcceptedLayoutAndAFewThousandFaces) {
     EXPECT_TRUE(mesh->whole);
     EXPECT_EQ(mesh->faces.size(), 3072u);
     // Faces counter-clockwise seen from outside.
-    EXPECT_GT(signed_volume(*mesh), 0);
+    EXPECT_GT(signed_volume(mesh->vertices, mesh->faces), 0);
 }
 
 TEST_F(SampleMesh, ItsScriptMakesItByteForByte) {
@@ -196,21 +132,21 @@ TEST_F(SampleMesh, ConvertsInBatchMode) {
 }
 
 TEST_F(SampleMesh, AdmeshReadsOneClosedOutwardSolid) {
-    const batch_result report = run_command(*folder, {"admesh", "knot.stl"});
-    if (report.status == -1 || report.status == 127) GTEST_SKIP() << "admesh is not installed";
-    const std::string text = report.out + report.err;
-    EXPECT_NE(text.find("Binary STL file"), std::string::npos) << text;
-    EXPECT_EQ(admesh_value(text, "Number of facets"), 3072) << text;
-    EXPECT_EQ(admesh_value(text, "Total disconnected facets"), 0) << text;
-    EXPECT_EQ(admesh_value(text, "Number of parts"), 1) << text;
-    EXPECT_EQ(admesh_value(text, "Facets reversed"), 0) << text;
-    EXPECT_EQ(admesh_value(text, "Degenerate facets"), 0) << text;
-    const double expected = signed_volume(*mesh);
-    EXPECT_NEAR(admesh_value(text, "Volume"), expected, expected * 1e-5) << text;
+    const admesh_run admesh = run_admesh(*folder, "knot.stl");
+    if (!admesh.installed) GTEST_SKIP() << "admesh is not installed";
+    expect_one_closed_outward_solid(admesh.report, 3072, signed_volume(mesh->vertices, mesh->faces));
 }
 
-TEST_F(SampleMesh, VrmlListsParseBackToTheMesh) { expect_lists(folder->read("knot.wrl"), *mesh); }
+TEST_F(SampleMesh, VrmlListsParseBackToTheMesh) {
+    const std::string wrl = folder->read("knot.wrl");
+    expect_point_list(wrl, mesh->vertices);
+    expect_face_list(wrl, mesh->faces);
+}
 
-TEST_F(SampleMesh, InventorListsParseBackToTheMesh) { expect_lists(folder->read("knot.iv"), *mesh); }
+TEST_F(SampleMesh, InventorListsParseBackToTheMesh) {
+    const std::string iv = folder->read("knot.iv");
+    expect_point_list(iv, mesh->vertices);
+    expect_face_list(iv, mesh->faces);
+}
 
 } // namespace

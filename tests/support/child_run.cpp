@@ -57,7 +57,7 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
                                      static_cast<rlim_t>(options.file_size_limit)};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
-    ::execv(args[0], args.data());
+    ::execvp(args[0], args.data());
     ::_exit(127);
 }
 

@@ -1,4 +1,5 @@
-// Running plyconv --batch as a child process under conditions the test sets:
+// Running a program as a child process, its output captured, under
+// conditions the test sets:
 // a file size limit (SIGXFSZ ignored, so that a write past it fails with
 // EFBIG, or left at its default, as a shell leaves it), a time limit, and the
 // child's own peak memory. Several children may run at once.
@@ -27,11 +28,15 @@ struct child_result {
 
 class child_run {
 public:
-    // Starts argv (argv[0] a path) with standard input from /dev/null.
+    // Starts argv (argv[0] a path, or a name looked up on PATH) with standard
+    // input from /dev/null.
     child_run(const std::vector<std::string>& argv, const child_options& options);
     ~child_run();
     child_run(const child_run&) = delete;
     child_run& operator=(const child_run&) = delete;
+
+    // The child's process id, until finish() has collected it.
+    pid_t pid() const { return pid_; }
 
     // Waits for the end (or the time limit) and collects the result.
     child_result finish();

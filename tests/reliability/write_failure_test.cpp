@@ -63,6 +63,14 @@ reference_outputs convert_undisturbed(const std::string& mesh) {
     return {folder.read("out.wrl"), folder.read("out.iv"), folder.read("out.stl")};
 }
 
+// The three files in the folder are whole and equal to those of the
+// undisturbed run.
+void expect_undisturbed_outputs(const std::string& folder, const reference_outputs& ref) {
+    EXPECT_EQ(read_file(folder + "/out.wrl"), ref.wrl);
+    EXPECT_EQ(read_file(folder + "/out.iv"), ref.iv);
+    EXPECT_EQ(read_file(folder + "/out.stl"), ref.stl);
+}
+
 // The line number in "plyconv: runtime error 75 at line L: Path/File access
 // error", or 0 when standard error is not exactly that.
 int error_75_line(const std::string& err) {
@@ -137,9 +145,7 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
             converted = true;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"out.iv", "out.stl", "out.wrl"}));
-            EXPECT_EQ(read_file(disk.at("out.wrl")), ref.wrl);
-            EXPECT_EQ(read_file(disk.at("out.iv")), ref.iv);
-            EXPECT_EQ(read_file(disk.at("out.stl")), ref.stl);
+            expect_undisturbed_outputs(disk.path(), ref);
             continue;
         }
         ASSERT_EQ(r.status, 2) << r.out << r.err;
@@ -198,9 +204,7 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
         }
         if (r.status == 0) {
             // Done before the disk was full: whole and right.
-            EXPECT_EQ(read_file(disk.at("out.wrl")), ref.wrl);
-            EXPECT_EQ(read_file(disk.at("out.iv")), ref.iv);
-            EXPECT_EQ(read_file(disk.at("out.stl")), ref.stl);
+            expect_undisturbed_outputs(disk.path(), ref);
             continue;
         }
         ASSERT_EQ(r.status, 2) << r.out << r.err;

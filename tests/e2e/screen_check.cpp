@@ -171,11 +171,11 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--row" && i + 1 < argc) {
-            const std::string spec = argv[++i];
-            const size_t eq = spec.find('=');
-            const int row = eq == std::string::npos ? 0 : std::atoi(spec.substr(0, eq).c_str());
+            const std::string row_text = argv[++i];
+            const size_t eq = row_text.find('=');
+            const int row = eq == std::string::npos ? 0 : std::atoi(row_text.substr(0, eq).c_str());
             if (row < 1 || row > rows) usage();
-            e.text[row - 1] = spec.substr(eq + 1);
+            e.text[row - 1] = row_text.substr(eq + 1);
         } else if (arg == "--cursor" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%d,%d", &e.cursor_column, &e.cursor_row) != 2) usage();
         } else if (arg == "--cursor-state" && i + 1 < argc) {

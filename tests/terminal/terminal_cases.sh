@@ -149,30 +149,29 @@ case_ctrl_c_ends_and_restores_the_terminal() {
   [ -z "$(ls "$files")" ] || fail "files made: $(ls "$files")"
 }
 
-case_signal_ends_and_restores_the_terminal() {
+# Sends the signal to the program waiting at its first question and expects
+# the exit status and the terminal put back.
+signal_at_the_first_question() {
+  local signal=$1 status=$2
   require_tmux
   start_pane 80 25 "$program" --terminal
   at_the_first_question
   local pid
   pid=$(program_pid)
   [ -n "$pid" ] || fail "no program process found"
-  kill -TERM "$pid"
-  expect_exit 143
+  kill -"$signal" "$pid"
+  expect_exit "$status"
   expect_terminal_restored
 }
 
+case_signal_ends_and_restores_the_terminal() {
+  signal_at_the_first_question TERM 143
+}
+
 case_fault_signal_restores_the_terminal() {
-  require_tmux
-  start_pane 80 25 "$program" --terminal
-  at_the_first_question
-  local pid
-  pid=$(program_pid)
-  [ -n "$pid" ] || fail "no program process found"
   # The signal of a crash: the terminal is put back, then the signal ends
   # the process as it would have.
-  kill -SEGV "$pid"
-  expect_exit 139
-  expect_terminal_restored
+  signal_at_the_first_question SEGV 139
 }
 
 case_stop_and_continue_give_the_terminal_back() {

@@ -8,15 +8,12 @@
 // characters copies exactly as through an 80-character buffer (the buffer's
 // padding is trimmed again), and a longer line keeps the end that such a
 // buffer would cut off: the end of a long face or point line.
-#include <cstring>
-
 #include "converter/converter_state.h"
-#include "converter/counted_loop.h"
+#include "converter/copy_scans.h"
 #include "converter/phases.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
 #include "runtime/files/channels.h"
-#include "runtime/strings/number_text.h"
 
 namespace {
 
@@ -30,68 +27,20 @@ void print_line(int32_t channel, const char* line) {
 struct copy_lines {
     int32_t open_source, open_target;
     int32_t loop_head, read, take, trim, measure;
-    int32_t space_scan, space_test, space_cut, space_take;
+    copy_scan_lines space_scan;
     int32_t retrim, remeasure;
-    int32_t comma_scan, comma_test, comma_cut, comma_take;
+    copy_scan_lines comma_scan;
     int32_t write, end_test;
     int32_t close_source, close_target;
 };
 
-constexpr copy_lines vrml_copy = {308, 309, 311, 312, 313, 314, 315, 316, 317, 318, 319,
-                                  323, 324, 325, 326, 327, 328, 332, 333, 334, 335};
-constexpr copy_lines inventor_copy = {337, 338, 340, 341, 342, 343, 344, 345, 346, 347, 348,
-                                      352, 353, 354, 355, 356, 357, 361, 362, 363, 364};
+constexpr copy_lines vrml_copy = {308, 309, 311, 312, 313, 314, 315, {316, 317, 318, 319},
+                                  323, 324, {325, 326, 327, 328}, 332, 333, 334, 335};
+constexpr copy_lines inventor_copy = {337, 338, 340, 341, 342, 343, 344, {345, 346, 347, 348},
+                                      352, 353, {354, 355, 356, 357}, 361, 362, 363, 364};
 
 byte_string* name_text(const std::string& name) {
     return string_from_bytes(name.data(), static_cast<int32_t>(name.size()));
-}
-
-// The bytes of the line being cleaned that string_mid(start, length) would
-// give: their 0-based offset and count. Worked out here rather than by
-// making the substring, because the cleaning scans ask this for every
-// character of every line.
-struct mid_window {
-    int64_t offset = 0;
-    int64_t count = 0;
-};
-
-mid_window window_of_mid(const byte_string& s, int64_t start, int64_t length) {
-    // string_mid with a length: bytes asked for before position 1 shorten
-    // the window; nothing is left when it starts past the end; it is cut at
-    // the end.
-    if (start <= 0) {
-        length = length + start - 1;
-        start = 1;
-    }
-    if (length <= 0 || start > s.length) return {};
-    if (start + length > s.length) length = s.length - start + 1;
-    return {start - 1, length};
-}
-
-// Whether the two characters of the line being cleaned at the scan index are
-// the pair given (a pair beyond the line's end never is).
-bool pair_at_scan_index(const char* pair) {
-    converter_state& s = converter;
-    const mid_window w =
-        window_of_mid(s.current_text, static_cast<int32_t>(round_to_integer(s.scan_index)), 2);
-    return w.count == 2 && s.current_text.bytes[w.offset] == static_cast<uint8_t>(pair[0]) &&
-           s.current_text.bytes[w.offset + 1] == static_cast<uint8_t>(pair[1]);
-}
-
-// The line being cleaned without its character at a 1-based position: the
-// characters before it and the characters after it, as the two substrings
-// from 1 (position - 1 long) and from position + 1 (the line's length long)
-// joined.
-byte_string* line_without(int64_t position) {
-    converter_state& s = converter;
-    const int32_t at = static_cast<int32_t>(position);
-    const mid_window left = window_of_mid(s.current_text, 1, at - 1);
-    const mid_window right = window_of_mid(s.current_text, at + 1, s.current_text.length);
-    byte_string* line = string_new(static_cast<int32_t>(left.count + right.count), true);
-    if (left.count > 0) std::memcpy(line->bytes, s.current_text.bytes + left.offset, static_cast<size_t>(left.count));
-    if (right.count > 0)
-        std::memcpy(line->bytes + left.count, s.current_text.bytes + right.offset, static_cast<size_t>(right.count));
-    return line;
 }
 
 // Copies one temporary file (channel 13) into its final file (channel 12).
@@ -107,24 +56,13 @@ void copy_cleaned(const copy_lines& n, const std::string& source, byte_string* t
         run(n.trim, [&] { string_assign(&s.current_text, string_trim_left(string_trim_right(&s.current_text))); });
         run(n.measure, [&] { s.line_length = static_cast<float>(s.current_text.length); });
 
-        // Right to left, the right-hand space of every pair of spaces goes:
-        // every run of spaces ends as one.
-        counted_loop_down(run, n.space_scan, s.scan_index, extended(s.line_length) - 1, [&] {
-            if (run(n.space_test, [] { return pair_at_scan_index("  "); })) {
-                run(n.space_cut, [&] { string_assign(&s.header_text, line_without(round_to_integer(s.scan_index) + 1)); });
-                run(n.space_take, [&] { string_assign(&s.current_text, &s.header_text); });
-            }
-        });
+        // Every run of spaces ends as one.
+        copy_scan(run, n.space_scan, copy_scan_spaces);
         run(n.retrim, [&] { string_assign(&s.current_text, string_trim_left(string_trim_right(&s.current_text))); });
         run(n.remeasure, [&] { s.line_length = static_cast<float>(s.current_text.length); });
 
         // The space in front of a comma goes.
-        counted_loop_down(run, n.comma_scan, s.scan_index, extended(s.line_length) - 1, [&] {
-            if (run(n.comma_test, [] { return pair_at_scan_index(" ,"); })) {
-                run(n.comma_cut, [&] { string_assign(&s.header_text, line_without(round_to_integer(s.scan_index))); });
-                run(n.comma_take, [&] { string_assign(&s.current_text, &s.header_text); });
-            }
-        });
+        copy_scan(run, n.comma_scan, copy_scan_commas);
 
         run(n.write, [&] { channel_print(12, &s.current_text, false, false, true); });
         // An error of the end test itself (channel 13 not open) ends the

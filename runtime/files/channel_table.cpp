@@ -12,6 +12,30 @@ namespace {
 // order and the first free number is found by walking up.
 std::map<int32_t, int32_t> channel_table;
 
+// The same for the small channel numbers, looked up at every transfer
+// without a search: index = channel number, -1 where none is bound.
+constexpr int32_t direct_channels = 256;
+int32_t direct_slots[direct_channels] = {};
+bool direct_ready = false;
+
+void direct_set(int32_t channel, int32_t slot) {
+    if (!direct_ready) {
+        for (int32_t& entry : direct_slots) entry = -1;
+        direct_ready = true;
+    }
+    if (channel > 0 && channel < direct_channels) direct_slots[channel] = slot;
+}
+
+void table_bind(int32_t channel, int32_t slot) {
+    channel_table[channel] = slot;
+    direct_set(channel, slot);
+}
+
+void table_unbind(std::map<int32_t, int32_t>::iterator it) {
+    direct_set(it->first, -1);
+    channel_table.erase(it);
+}
+
 // The runtime error of a failed open.
 int32_t open_error(handle_status status) {
     switch (status) {
@@ -39,6 +63,7 @@ bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
 } // namespace
 
 int32_t channel_slot_of(int32_t channel) {
+    if (channel > 0 && channel < direct_channels) return direct_ready ? direct_slots[channel] : -1;
     auto it = channel_table.find(channel);
     return it == channel_table.end() ? -1 : it->second;
 }
@@ -122,7 +147,7 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
         return;
     }
 
-    channel_table[channel] = slot;
+    table_bind(channel, slot);
     file_channel* s = handle_slot(slot);
     s->channel = channel;
     s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
@@ -159,7 +184,7 @@ void channel_close(int32_t channel) {
     auto it = channel_table.find(channel);
     if (it == channel_table.end()) return;
     handle_close(it->second);
-    channel_table.erase(it);
+    table_unbind(it);
 }
 
 void channel_close_all() {
@@ -167,7 +192,7 @@ void channel_close_all() {
     while (!channel_table.empty()) {
         auto it = channel_table.begin();
         handle_close(it->second);
-        channel_table.erase(it);
+        table_unbind(it);
     }
 }
 

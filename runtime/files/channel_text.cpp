@@ -55,6 +55,29 @@ void finish_line_end(int32_t slot, int32_t t) {
     step_back(slot);
 }
 
+// Takes the line's bytes that lie in the block read last (handle_read's
+// window) up to the next byte that may end the line, as reading them one by
+// one would: the position moves over them and the end flag is cleared.
+// True when it took any.
+bool take_window_run(int32_t slot, bool input_mode, std::string* line) {
+    file_channel* s = handle_slot(slot);
+    if (s->position < s->read_start || s->position >= s->read_end) return false;
+    const uint8_t* from = s->read_bytes + (s->position - s->read_start);
+    const uint8_t* end = s->read_bytes + (s->read_end - s->read_start);
+    const uint8_t* stop = from;
+    if (input_mode) {
+        while (stop < end && *stop != 13 && *stop != 10 && *stop != 26) ++stop;
+    } else {
+        const void* found = std::memchr(from, 10, static_cast<size_t>(end - from));
+        stop = found == nullptr ? end : static_cast<const uint8_t*>(found);
+    }
+    if (stop == from) return false;
+    line->append(reinterpret_cast<const char*>(from), static_cast<size_t>(stop - from));
+    s->position += stop - from;
+    s->end_flag = false;
+    return true;
+}
+
 void assign_line(byte_string* target, const std::string& line) {
     byte_string* value = string_new(static_cast<int32_t>(line.size()), true);
     if (!line.empty()) std::memcpy(value->bytes, line.data(), line.size());
@@ -146,15 +169,23 @@ void channel_read_line(int32_t channel, byte_string* target) {
     }
     const bool input_mode = s->mode == mode_input;
 
-    int32_t byte = read_byte(slot, input_mode);
-    if (byte == byte_failed) return;
-    if (byte == byte_end) {
-        string_assign(target, string_from_text(""));
-        raise_error(62); // Input past end of file
-        return;
-    }
-    std::string line;
+    // The line is collected in one buffer kept from call to call (program
+    // thread only), so that a line costs no allocation.
+    static std::string line;
+    if (line.capacity() > (1 << 16)) std::string().swap(line); // a long line's room is not kept
+    line.clear();
+    bool any_byte = false;
     for (;;) {
+        if (take_window_run(slot, input_mode, &line)) any_byte = true;
+        const int32_t byte = read_byte(slot, input_mode);
+        if (byte == byte_failed) return; // the bytes collected are dropped
+        if (byte == byte_end) {
+            if (any_byte) break;
+            string_assign(target, string_from_text(""));
+            raise_error(62); // Input past end of file
+            return;
+        }
+        any_byte = true;
         if (input_mode && (byte == 13 || byte == 10)) {
             finish_line_end(slot, byte);
             break;
@@ -167,9 +198,6 @@ void channel_read_line(int32_t channel, byte_string* target) {
             break;
         }
         line.push_back(static_cast<char>(byte));
-        byte = read_byte(slot, input_mode);
-        if (byte == byte_failed) return; // the bytes collected are dropped
-        if (byte == byte_end) break;
     }
     assign_line(target, line);
 }

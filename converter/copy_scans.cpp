@@ -1,0 +1,138 @@
+// The copy's cleaning scans, statement by statement and at once.
+#include "converter/copy_scans.h"
+
+#include <cstring>
+
+#include "converter/converter_state.h"
+#include "converter/counted_loop.h"
+#include "runtime/control/errors.h"
+#include "runtime/strings/number_text.h"
+
+namespace {
+
+// The longest line scanned at once: its length and every scan position are
+// exact in a float32, far below 2^24.
+constexpr int32_t longest_line_at_once = 1 << 20;
+
+// The bytes of the line being cleaned that string_mid(start, length) would
+// give: their 0-based offset and count. Worked out here rather than by
+// making the substring, because the scans ask this for every character of
+// every line.
+struct mid_window {
+    int64_t offset = 0;
+    int64_t count = 0;
+};
+
+mid_window window_of_mid(const byte_string& s, int64_t start, int64_t length) {
+    // string_mid with a length: bytes asked for before position 1 shorten
+    // the window; nothing is left when it starts past the end; it is cut at
+    // the end.
+    if (start <= 0) {
+        length = length + start - 1;
+        start = 1;
+    }
+    if (length <= 0 || start > s.length) return {};
+    if (start + length > s.length) length = s.length - start + 1;
+    return {start - 1, length};
+}
+
+const char* pair_of(copy_scan_kind kind) { return kind == copy_scan_spaces ? "  " : " ,"; }
+
+// Whether the two characters of the line being cleaned at the scan index are
+// the pair given (a pair beyond the line's end never is).
+bool pair_at_scan_index(const char* pair) {
+    converter_state& s = converter;
+    const mid_window w =
+        window_of_mid(s.current_text, static_cast<int32_t>(round_to_integer(s.scan_index)), 2);
+    return w.count == 2 && s.current_text.bytes[w.offset] == static_cast<uint8_t>(pair[0]) &&
+           s.current_text.bytes[w.offset + 1] == static_cast<uint8_t>(pair[1]);
+}
+
+// The line being cleaned without its character at a 1-based position: the
+// characters before it and the characters after it, as the two substrings
+// from 1 (position - 1 long) and from position + 1 (the line's length long)
+// joined.
+byte_string* line_without(int64_t position) {
+    converter_state& s = converter;
+    const int32_t at = static_cast<int32_t>(position);
+    const mid_window left = window_of_mid(s.current_text, 1, at - 1);
+    const mid_window right = window_of_mid(s.current_text, at + 1, s.current_text.length);
+    byte_string* line = string_new(static_cast<int32_t>(left.count + right.count), true);
+    if (left.count > 0) std::memcpy(line->bytes, s.current_text.bytes + left.offset, static_cast<size_t>(left.count));
+    if (right.count > 0)
+        std::memcpy(line->bytes + left.count, s.current_text.bytes + right.offset, static_cast<size_t>(right.count));
+    return line;
+}
+
+// The line after the whole space scan: every run of spaces made one. The
+// statements drop the right-hand space of each pair from the right, so a run
+// of n spaces loses its last n - 1, one at a time.
+int32_t collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (from[i] == ' ' && kept > 0 && to[kept - 1] == ' ') continue;
+        to[kept++] = from[i];
+    }
+    return kept;
+}
+
+// The line after the whole comma scan: every space in front of a comma
+// dropped. Going from the right, a dropped space puts the comma next to the
+// space before it, which the next step drops too: a run of spaces in front
+// of a comma goes whole.
+int32_t drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to) {
+    int32_t start = length; // the result is built from the right, ending at to[length - 1]
+    bool comma_follows = false;
+    for (int32_t i = length - 1; i >= 0; --i) {
+        if (from[i] == ' ' && comma_follows) continue;
+        comma_follows = from[i] == ',';
+        to[--start] = from[i];
+    }
+    const int32_t kept = length - start;
+    std::memmove(to, to + start, static_cast<size_t>(kept));
+    return kept;
+}
+
+} // namespace
+
+void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& n, copy_scan_kind kind) {
+    converter_state& s = converter;
+    const char* pair = pair_of(kind);
+    // The space scan drops the pair's second character, the comma scan its first.
+    const int64_t dropped = kind == copy_scan_spaces ? 1 : 0;
+    counted_loop_down(run, n.scan, s.scan_index, extended(s.line_length) - 1, [&] {
+        if (run(n.test, [&] { return pair_at_scan_index(pair); })) {
+            run(n.cut, [&] { string_assign(&s.header_text, line_without(round_to_integer(s.scan_index) + dropped)); });
+            run(n.take, [&] { string_assign(&s.current_text, &s.header_text); });
+        }
+    });
+}
+
+bool copy_scan_at_once(copy_scan_kind kind) {
+    converter_state& s = converter;
+    // Relaxed: an event set while the scan runs is seen at the next
+    // statement end, as it would be one step later in the statements.
+    if (run_state.event_pending.load(std::memory_order_relaxed) != 0 || error_is_pending()) return false;
+    const int32_t length = s.current_text.length;
+    if (length > longest_line_at_once || s.line_length != static_cast<float>(length)) return false;
+
+    // The statements' loop variable ends at 0 after passes from length - 1
+    // down to 1, and stays at its first value when there is no pass.
+    s.scan_index = length - 1 >= 1 ? 0.0 : static_cast<double>(length - 1);
+    if (length < 2) return true;
+
+    byte_string* cleaned = string_new(length, true);
+    const int32_t kept = kind == copy_scan_spaces
+                             ? collapse_space_runs(s.current_text.bytes, length, cleaned->bytes)
+                             : drop_spaces_before_commas(s.current_text.bytes, length, cleaned->bytes);
+    if (kept == length) return true; // no cut: both strings stay as they are
+    // The last cut leaves header_text and current_text both the cleaned line.
+    cleaned->length = kept;
+    string_assign(&s.header_text, cleaned);
+    string_assign(&s.current_text, &s.header_text);
+    return true;
+}
+
+void copy_scan(const statement_runner& run, const copy_scan_lines& lines, copy_scan_kind kind) {
+    if (!copy_scan_at_once(kind)) copy_scan_stepwise(run, lines, kind);
+}

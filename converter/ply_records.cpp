@@ -7,9 +7,12 @@
 // least one byte per face record: a header that promises more is refused.
 // A body that still ends inside the face records reads zeros from there on,
 // and the end of the run says so.
+#include <cmath>
+
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/phases.h"
+#include "converter/vertex_line.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
 #include "runtime/files/channels.h"
@@ -17,10 +20,6 @@
 #include "runtime/strings/template_format.h"
 
 namespace {
-
-// Three fields of ten integer places and four decimals, one space apart,
-// and a comma at the end.
-const char vertex_template[] = "##########.#### ##########.#### ##########.####,";
 
 constexpr int32_t vertex_record_bytes = 12;
 
@@ -44,10 +43,22 @@ bool byte_exists(long double position) {
 }
 
 // The vertex line of the last vertex, printed on one channel. When the
-// formatting stops with a runtime error, the text made so far is printed
-// without a line end, the error set aside during that print.
+// formatting stops with a runtime error (a coordinate that is not a finite
+// number), the text made so far is printed without a line end, the error set
+// aside during that print.
 void print_vertex_line(int32_t channel) {
     converter_state& s = converter;
+    if (std::isfinite(s.vertex_x) && std::isfinite(s.vertex_y) && std::isfinite(s.vertex_z) &&
+        !error_is_pending()) {
+        // Finite values fill the template without an error: the line is
+        // made straight from their bits.
+        char text[vertex_line_max];
+        const int32_t length = vertex_line_text(s.vertex_x, s.vertex_y, s.vertex_z, text);
+        byte_string* line = string_from_bytes(text, length); // over text: released before it goes
+        channel_print(channel, line, false, false, true);
+        string_release(line);
+        return;
+    }
     byte_string* output = string_new(0, false);
     byte_string* template_text = string_new(0, false);
     string_assign(template_text, string_from_text(vertex_template));

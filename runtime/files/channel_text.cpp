@@ -78,6 +78,24 @@ bool take_window_run(int32_t slot, bool input_mode, std::string* line) {
     return true;
 }
 
+// The print column after printing bytes from column: byte 13 returns to
+// column 1, byte 10 leaves the column alone, every other byte moves it on.
+int64_t column_after(int64_t column, const uint8_t* bytes, int32_t length) {
+    const uint8_t* start = bytes;
+    const uint8_t* end = bytes + length;
+    if (const void* last_return = memrchr(bytes, 13, static_cast<size_t>(length)); last_return != nullptr) {
+        column = 1;
+        start = static_cast<const uint8_t*>(last_return) + 1;
+    }
+    column += end - start;
+    for (const uint8_t* p = start; p < end; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, 10, static_cast<size_t>(end - p)));
+        if (p == nullptr) break;
+        --column; // counted above, but byte 10 takes no column
+    }
+    return column;
+}
+
 void assign_line(byte_string* target, const std::string& line) {
     byte_string* value = string_new(static_cast<int32_t>(line.size()), true);
     if (!line.empty()) std::memcpy(value->bytes, line.data(), line.size());
@@ -109,13 +127,7 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
         channel_raise_transfer_error(status);
         return;
     }
-    for (int32_t i = 0; i < length; ++i) {
-        if (text->bytes[i] == 13) {
-            s->print_column = 1;
-        } else if (text->bytes[i] != 10) {
-            ++s->print_column;
-        }
-    }
+    if (length > 0) s->print_column = column_after(s->print_column, text->bytes, length);
 
     // Spaces after the item: one after a number, then up to the next zone
     // start; a zone move always gives at least one space.

@@ -32,6 +32,7 @@ TEST_F(ChannelText, PrintedItemsSpacesAndLineEnds) {
         {"number then zone", {{"abc", true, true}, {"x"}}, "abc" + spaces(11) + "x"},
         {"13 resets the column", {{"ab\rc", false, true}, {"x"}}, "ab\rc" + spaces(13) + "x"},
         {"10 leaves the column", {{"ab\nc", false, true}, {"x"}}, "ab\nc" + spaces(11) + "x"},
+        {"10s after the last 13", {{"a\nb\rcd\n\ne", false, true}, {"x"}}, "a\nb\rcd\n\ne" + spaces(11) + "x"},
         {"a line end resets the column", {{"abc", false, false, true}, {"x", false, true}, {"y"}},
          "abc\r\nx" + spaces(13) + "y"},
         {"an empty item with a line end", {{"", false, false, true}}, "\r\n"},

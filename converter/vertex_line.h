@@ -1,0 +1,18 @@
+// The text of one vertex in the temporary files: three coordinates in fields
+// of ten integer places and four decimals, one space apart, and a comma.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/strings/float32_decimal.h"
+
+// The digit template of a vertex line, one field per coordinate.
+inline constexpr char vertex_template[] = "##########.#### ##########.#### ##########.####,";
+
+// The longest vertex line vertex_line_text writes.
+inline constexpr int32_t vertex_line_max = 3 * float32_field_10_4_max + 3;
+
+// The vertex line of three finite values, as the template gives it, written
+// to text (vertex_line_max bytes of room); returns its length. The values
+// are formatted straight from their bits: no template is scanned.
+int32_t vertex_line_text(float x, float y, float z, char* text);

@@ -113,6 +113,11 @@ struct converter_state {
     std::string temp_vrml_name = "TEMP1.TMP";
     std::string temp_inventor_name = "TEMP2.TMP";
 
+    // Whether records and lines that can be taken at once are (the same
+    // files and variables either way; off, every statement runs one by one,
+    // which tests compare against).
+    bool at_once = true;
+
     ply_header_end header_end = header_reading;
     bool body_ended_early = false; // the file ended inside the face records
     converter_outcome outcome = converter_running;

@@ -64,10 +64,12 @@ byte_string* line_without(int64_t position) {
     return line;
 }
 
+} // namespace
+
 // The line after the whole space scan: every run of spaces made one. The
 // statements drop the right-hand space of each pair from the right, so a run
 // of n spaces loses its last n - 1, one at a time.
-int32_t collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
+int32_t copy_collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
     int32_t kept = 0;
     for (int32_t i = 0; i < length; ++i) {
         if (from[i] == ' ' && kept > 0 && to[kept - 1] == ' ') continue;
@@ -80,7 +82,7 @@ int32_t collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
 // dropped. Going from the right, a dropped space puts the comma next to the
 // space before it, which the next step drops too: a run of spaces in front
 // of a comma goes whole.
-int32_t drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to) {
+int32_t copy_drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to) {
     int32_t start = length; // the result is built from the right, ending at to[length - 1]
     bool comma_follows = false;
     for (int32_t i = length - 1; i >= 0; --i) {
@@ -93,7 +95,6 @@ int32_t drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* 
     return kept;
 }
 
-} // namespace
 
 void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& n, copy_scan_kind kind) {
     converter_state& s = converter;
@@ -123,8 +124,8 @@ bool copy_scan_at_once(copy_scan_kind kind) {
 
     byte_string* cleaned = string_new(length, true);
     const int32_t kept = kind == copy_scan_spaces
-                             ? collapse_space_runs(s.current_text.bytes, length, cleaned->bytes)
-                             : drop_spaces_before_commas(s.current_text.bytes, length, cleaned->bytes);
+                             ? copy_collapse_space_runs(s.current_text.bytes, length, cleaned->bytes)
+                             : copy_drop_spaces_before_commas(s.current_text.bytes, length, cleaned->bytes);
     if (kept == length) return true; // no cut: both strings stay as they are
     // The last cut leaves header_text and current_text both the cleaned line.
     cleaned->length = kept;
@@ -134,5 +135,5 @@ bool copy_scan_at_once(copy_scan_kind kind) {
 }
 
 void copy_scan(const statement_runner& run, const copy_scan_lines& lines, copy_scan_kind kind) {
-    if (!copy_scan_at_once(kind)) copy_scan_stepwise(run, lines, kind);
+    if (!converter.at_once || !copy_scan_at_once(kind)) copy_scan_stepwise(run, lines, kind);
 }

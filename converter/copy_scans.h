@@ -43,3 +43,11 @@ void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& line
 
 // The scan at once; false (and nothing changed) when it may not be done so.
 bool copy_scan_at_once(copy_scan_kind kind);
+
+// What each whole scan makes of a line of length bytes: the result goes to
+// `to` (length bytes of room, not overlapping) and its length is returned.
+// The space scan leaves every run of spaces as one space; the comma scan
+// drops every space in front of a comma (going from the right, a run of
+// spaces in front of a comma goes whole).
+int32_t copy_collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to);
+int32_t copy_drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to);

@@ -13,6 +13,7 @@
 #include "converter/converter_state.h"
 #include "converter/phases.h"
 #include "runtime/console/line_input.h"
+#include "runtime/console/text_screen.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/process_end.h"
 #include "runtime/control/startup.h"
@@ -190,12 +191,11 @@ std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
 
 } // namespace
 
-std::string fuzz_session_convert(const uint8_t* data, size_t size) {
-    ply_case c;
-    if (std::string fault = prepare_case(data, size, &c); !fault.empty()) return fault;
-    converter_run();
-    std::string fault = finish_case(data, size, c);
+namespace {
 
+// What must hold after a conversion given how it ended.
+std::string outcome_faults() {
+    std::string fault;
     const converter_state& s = converter;
     const scratch_names& n = names();
     if (reports == 0 && s.outcome == converter_converted) {
@@ -211,6 +211,102 @@ std::string fuzz_session_convert(const uint8_t* data, size_t size) {
     } else if (reports == 0) {
         fault += "a run without a runtime error ended neither converted nor refused; ";
     }
+    return fault;
+}
+
+} // namespace
+
+std::string fuzz_session_convert(const uint8_t* data, size_t size) {
+    ply_case c;
+    if (std::string fault = prepare_case(data, size, &c); !fault.empty()) return fault;
+    converter_run();
+    // In this order: the close in finish_case writes out what the files hold.
+    const std::string fault = finish_case(data, size, c);
+    return fault + outcome_faults();
+}
+
+namespace {
+
+// Everything a run leaves that the way it ran must not change.
+struct run_trace {
+    std::string files[5]; // wrl, iv, stl, temp1, temp2: bytes, or "absent"
+    std::string screen_cells;
+    std::string variables;
+    std::string reports;
+    std::string fault;
+};
+
+std::string string_bytes(const byte_string& s) {
+    return std::string(reinterpret_cast<const char*>(s.bytes), static_cast<size_t>(s.length));
+}
+
+template <class T>
+std::string value_bytes(const T& value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The converter's variables as bytes: the shared block entry by entry, then
+// the string variables' contents and the other numbers.
+std::string describe_variables() {
+    converter_state& s = converter;
+    std::string out;
+    chained_start_entry entries[converter_shared_block_count];
+    converter_shared_block(entries);
+    for (const chained_start_entry& entry : entries) {
+        out.append(static_cast<const char*>(entry.address), static_cast<size_t>(entry.size));
+        out += '|';
+    }
+    for (const byte_string* text : {&s.input_name, &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,
+                                    &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c,
+                                    &s.count_text, &s.copy_text})
+        out += string_bytes(*text) + '|';
+    for (float value : {s.byte_code, s.vertex_count, s.vertex_counter, s.face_counter, s.corner_counter,
+                        s.corner_count, s.line_length})
+        out += value_bytes(value);
+    for (float value : s.facet_values) out += value_bytes(value);
+    out += value_bytes(s.probe_byte) + value_bytes(s.header_end) + value_bytes(s.body_ended_early) +
+           value_bytes(s.outcome);
+    return out;
+}
+
+run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
+    run_trace trace;
+    ply_case c;
+    if (std::string fault = prepare_case(data, size, &c); !fault.empty()) {
+        trace.fault = fault;
+        return trace;
+    }
+    converter.at_once = at_once;
+    screen_clear();
+    converter_run();
+    trace.fault = finish_case(data, size, c);
+    trace.fault += outcome_faults();
+    const scratch_names& n = names();
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2};
+    for (int i = 0; i < 5; ++i)
+        if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
+    trace.screen_cells.assign(reinterpret_cast<const char*>(screen.cells), 2u * screen.columns * screen.rows);
+    trace.screen_cells += value_bytes(screen.cursor_column) + value_bytes(screen.cursor_row);
+    trace.variables = describe_variables();
+    trace.reports = std::to_string(reports) + " " + last_box;
+    return trace;
+}
+
+} // namespace
+
+std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size) {
+    const run_trace fast = traced_conversion(data, size, true);
+    const run_trace stepwise = traced_conversion(data, size, false);
+    std::string fault;
+    if (!fast.fault.empty()) fault += "run at once: " + fast.fault;
+    if (!stepwise.fault.empty()) fault += "run statement by statement: " + stepwise.fault;
+    const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary"};
+    for (int i = 0; i < 5; ++i)
+        if (fast.files[i] != stepwise.files[i]) fault += std::string("the ") + file_names[i] + " file differs; ";
+    if (fast.screen_cells != stepwise.screen_cells) fault += "the screen differs; ";
+    if (fast.variables != stepwise.variables) fault += "the variables differ; ";
+    if (fast.reports != stepwise.reports)
+        fault += "the error reports differ: " + fast.reports + " / " + stepwise.reports + "; ";
     return fault;
 }
 

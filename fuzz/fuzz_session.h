@@ -30,6 +30,13 @@
 // otherwise what did not.
 std::string fuzz_session_convert(const uint8_t* data, size_t size);
 
+// Converts the bytes twice: once as the converter runs by default, taking
+// records and lines at once where it can, and once statement by statement.
+// Returns "" when both runs left the same bytes in every file (outputs and
+// temporary files), the same screen, the same variables and the same error
+// reports; otherwise what differed.
+std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size);
+
 // Reads the bytes as a PLY header only (the header phase over channel 12).
 // Returns "" when the phase ended with a known ending, its read position on
 // a byte the file has (or one past its end) and the file untouched;

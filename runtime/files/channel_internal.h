@@ -13,3 +13,7 @@ int32_t channel_slot_of(int32_t channel);
 // handle, 54 bad file mode (no access, position out of reach), 5 negative
 // position, 70 permission denied, 75 for every other failure.
 void channel_raise_transfer_error(handle_status status);
+
+// The print column after printing length bytes from column: byte 13 returns
+// to column 1, byte 10 leaves the column alone, every other byte moves it on.
+int64_t channel_column_after(int64_t column, const uint8_t* bytes, int32_t length);

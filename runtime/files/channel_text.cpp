@@ -78,24 +78,6 @@ bool take_window_run(int32_t slot, bool input_mode, std::string* line) {
     return true;
 }
 
-// The print column after printing bytes from column: byte 13 returns to
-// column 1, byte 10 leaves the column alone, every other byte moves it on.
-int64_t column_after(int64_t column, const uint8_t* bytes, int32_t length) {
-    const uint8_t* start = bytes;
-    const uint8_t* end = bytes + length;
-    if (const void* last_return = memrchr(bytes, 13, static_cast<size_t>(length)); last_return != nullptr) {
-        column = 1;
-        start = static_cast<const uint8_t*>(last_return) + 1;
-    }
-    column += end - start;
-    for (const uint8_t* p = start; p < end; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, 10, static_cast<size_t>(end - p)));
-        if (p == nullptr) break;
-        --column; // counted above, but byte 10 takes no column
-    }
-    return column;
-}
-
 void assign_line(byte_string* target, const std::string& line) {
     byte_string* value = string_new(static_cast<int32_t>(line.size()), true);
     if (!line.empty()) std::memcpy(value->bytes, line.data(), line.size());
@@ -103,6 +85,15 @@ void assign_line(byte_string* target, const std::string& line) {
 }
 
 } // namespace
+
+int64_t channel_column_after(int64_t column, const uint8_t* bytes, int32_t length) {
+    // Only the bytes after the last 13 count, each but byte 10 one column.
+    int32_t from = length;
+    while (from > 0 && bytes[from - 1] != 13) --from;
+    if (from > 0) column = 1;
+    for (int32_t i = from; i < length; ++i) column += bytes[i] != 10;
+    return column;
+}
 
 void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool next_zone, bool end_line) {
     if (error_is_pending() || channel < 0) return;
@@ -127,7 +118,7 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
         channel_raise_transfer_error(status);
         return;
     }
-    if (length > 0) s->print_column = column_after(s->print_column, text->bytes, length);
+    if (length > 0) s->print_column = channel_column_after(s->print_column, text->bytes, length);
 
     // Spaces after the item: one after a number, then up to the next zone
     // start; a zone move always gives at least one space.

@@ -131,3 +131,33 @@ void channel_put(int32_t channel, int64_t position, const byte_region* region, b
 void channel_read_raw(int32_t channel, int32_t offset, void* destination, int32_t count);
 void channel_write_raw(int32_t channel, int32_t offset, const void* source, int32_t count);
 extern int32_t last_read_count;
+
+// Held bytes: what the file layer can hand over or take in memory, with no
+// transfer that could fail, for a caller that moves many small values and
+// wants to do so without one operation each. What the caller then does with
+// them is exactly what the operations would have done.
+
+// The bytes a channel would read from its position on, as far as they are
+// held in memory (the block read last): a view that stays valid until the
+// next operation on a channel. Empty when none are held, the channel is not
+// bound or cannot read in the mode given, or an error is pending.
+struct channel_held_bytes {
+    const uint8_t* bytes = nullptr;
+    int32_t count = 0;
+};
+channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
+
+// Moves the position over count bytes of that view, as reading them would:
+// the end flag is cleared.
+void channel_take_held(int32_t channel, int32_t count);
+
+// Where count bytes may be written at the channel's position straight into
+// memory, continuing the bytes the file layer holds for it within the room
+// the OS has promised: no failure can follow from them. nullptr when there is
+// no such room, or the channel is not bound, has another mode than the one
+// given, or an error is pending.
+uint8_t* channel_write_room(int32_t channel, int32_t mode, int32_t count);
+
+// The count bytes written at the room are the channel's next bytes: the
+// position moves over them and the print column follows them.
+void channel_wrote(int32_t channel, int32_t count);

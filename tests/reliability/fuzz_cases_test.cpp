@@ -48,4 +48,8 @@ TEST(FuzzCases, HeaderReaderCasesHoldTheSessionChecks) { replay("fuzz_ply_header
 
 TEST(FuzzCases, ConversionCasesHoldTheSessionChecks) { replay("fuzz_conversion", fuzz_session_convert); }
 
+TEST(FuzzCases, ConversionCasesConvertAlikeAtOnceAndStepwise) {
+    replay("fuzz_conversion", fuzz_session_compare_at_once);
+}
+
 } // namespace

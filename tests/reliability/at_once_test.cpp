@@ -1,0 +1,83 @@
+// Records and lines taken at once leave exactly what the statements leave
+// one by one: every file, the screen, the variables and the error reports,
+// over random meshes of every kind the soak draws and over meshes large
+// enough to cross the file layer's blocks and buffers many times.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "fuzz/fuzz_session.h"
+#include "soak_mesh.h"
+
+namespace {
+
+std::string compare(const std::string& bytes) {
+    return fuzz_session_compare_at_once(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+template <class T>
+void append(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A wavy grid of (side + 1)^2 vertices and 2 side^2 faces; every face_every-th
+// face gets a corner count other than 3 (0 to 6 corners, indices beyond the
+// vertices and negative ones among them).
+std::string grid_mesh(int side, int face_every, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    const int row = side + 1;
+    const int vertices = row * row;
+    const int faces = 2 * side * side;
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(vertices) +
+                      "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                      std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int v = 0; v < vertices; ++v) {
+        append(ply, static_cast<float>(v % row) * 10.0f + jitter(random));
+        append(ply, static_cast<float>(v / row) * -7.5f + jitter(random));
+        append(ply, jitter(random) * 1000.0f);
+    }
+    for (int f = 0; f < faces; ++f) {
+        const int cell = f / 2, x = cell % side, y = cell / side;
+        const int32_t a = y * row + x, b = a + 1, c = a + row, d = c + 1;
+        if (face_every > 0 && f % face_every == 0) {
+            const int corners = static_cast<int>(random() % 7);
+            append(ply, static_cast<uint8_t>(corners));
+            for (int k = 0; k < corners; ++k)
+                append(ply, static_cast<int32_t>(random() % 3 == 0 ? -static_cast<int32_t>(random() % 5)
+                                                                    : static_cast<int32_t>(random() % (vertices + 9))));
+            continue;
+        }
+        append(ply, static_cast<uint8_t>(3));
+        if (f % 2 == 0) {
+            append(ply, a), append(ply, b), append(ply, d);
+        } else {
+            append(ply, a), append(ply, d), append(ply, c);
+        }
+    }
+    return ply;
+}
+
+TEST(AtOnce, RandomMeshesConvertAlike) {
+    std::mt19937 random(20261216);
+    for (int i = 0; i < 300; ++i) {
+        const soak_mesh mesh = soak_random_mesh(random);
+        ASSERT_EQ(compare(mesh.bytes), "") << "mesh " << i;
+    }
+}
+
+TEST(AtOnce, LargeMeshesConvertAlike) {
+    const struct {
+        int side, face_every;
+    } cases[] = {{120, 0}, {90, 37}, {60, 5}};
+    for (const auto& c : cases) {
+        const std::string ply = grid_mesh(c.side, c.face_every, static_cast<uint32_t>(c.side));
+        EXPECT_EQ(compare(ply), "") << "side " << c.side << " every " << c.face_every;
+        // Cut inside the faces: the rest reads as zeros.
+        EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << "cut, side " << c.side;
+    }
+}
+
+} // namespace

@@ -86,13 +86,13 @@ copy_at_once_outcome copy_lines_at_once() {
         const int32_t cleaned_length = copy_drop_spaces_before_commas(collapsed + refirst, retrimmed_length, cleaned);
 
         // The write: the line and its end, where the channel holds room.
-        uint8_t* room = channel_write_room(12, mode_output, cleaned_length + 2);
+        uint8_t* room = channel_write_room(12, mode_output, channel_here, cleaned_length + 2);
         if (room == nullptr) break;
         std::memcpy(room, cleaned, static_cast<size_t>(cleaned_length));
         room[cleaned_length] = 13;
         room[cleaned_length + 1] = 10;
-        channel_wrote(12, cleaned_length + 2);
-        channel_take_held(13, next_line);
+        channel_wrote(12, channel_here, cleaned_length + 2);
+        channel_take_held(13, channel_here, next_line);
 
         if (!taken) results.cut = false;
         taken = true;

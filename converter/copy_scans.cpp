@@ -71,9 +71,13 @@ byte_string* line_without(int64_t position) {
 // of n spaces loses its last n - 1, one at a time.
 int32_t copy_collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
     int32_t kept = 0;
+    bool after_space = false;
     for (int32_t i = 0; i < length; ++i) {
-        if (from[i] == ' ' && kept > 0 && to[kept - 1] == ' ') continue;
-        to[kept++] = from[i];
+        // Every byte is stored; a space right after a space is not counted.
+        const bool space = from[i] == ' ';
+        to[kept] = from[i];
+        kept += !(space && after_space);
+        after_space = space;
     }
     return kept;
 }
@@ -81,20 +85,17 @@ int32_t copy_collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* t
 // The line after the whole comma scan: every space in front of a comma
 // dropped. Going from the right, a dropped space puts the comma next to the
 // space before it, which the next step drops too: a run of spaces in front
-// of a comma goes whole.
+// of a comma goes whole. Built from the left, that is the spaces at the end
+// of the text so far taken back at each comma.
 int32_t copy_drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to) {
-    int32_t start = length; // the result is built from the right, ending at to[length - 1]
-    bool comma_follows = false;
-    for (int32_t i = length - 1; i >= 0; --i) {
-        if (from[i] == ' ' && comma_follows) continue;
-        comma_follows = from[i] == ',';
-        to[--start] = from[i];
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (from[i] == ',')
+            while (kept > 0 && to[kept - 1] == ' ') --kept;
+        to[kept++] = from[i];
     }
-    const int32_t kept = length - start;
-    std::memmove(to, to + start, static_cast<size_t>(kept));
     return kept;
 }
-
 
 void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& n, copy_scan_kind kind) {
     converter_state& s = converter;

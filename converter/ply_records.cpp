@@ -11,6 +11,8 @@
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
+#include "converter/facet_math.h"
+#include "converter/records_at_once.h"
 #include "converter/phases.h"
 #include "converter/vertex_line.h"
 #include "runtime/control/errors.h"
@@ -20,8 +22,6 @@
 #include "runtime/strings/template_format.h"
 
 namespace {
-
-constexpr int32_t vertex_record_bytes = 12;
 
 // Beyond this many bytes no file can hold the records: the check needs no
 // read (and the position stays far inside the 64-bit range).
@@ -87,12 +87,6 @@ void print_corner(int32_t channel) {
     channel_print(channel, string_from_text(", "), false, false, false);
 }
 
-// The index + 1 of a corner, formed in 32-bit arithmetic (wrapping at the
-// top) and stored as float64.
-double corner_vertex(int32_t index) {
-    return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(index) + 1u));
-}
-
 void count_record_done() {
     // Relaxed: only a progress display reads it.
     converter_progress.records_done.fetch_add(1, std::memory_order_relaxed);
@@ -117,17 +111,19 @@ void ply_read_vertices() {
     const statement_runner run;
     run(194, [&] { s.first_vertex_position = s.read_position; });
     counted_loop_up(run, 196, s.vertex_counter, s.vertex_count, [&] {
-        run(197, [] { read_value(); });
-        run(198, [&] { s.vertex_x = s.transfer_value; });
-        run(199, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(200, [] { read_value(); });
-        run(201, [&] { s.vertex_y = s.transfer_value; });
-        run(202, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(203, [] { read_value(); });
-        run(204, [&] { s.vertex_z = s.transfer_value; });
-        run(205, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(206, [] { print_vertex_line(13); });
-        run(207, [] { print_vertex_line(14); });
+        if (!vertex_record_at_once()) {
+            run(197, [] { read_value(); });
+            run(198, [&] { s.vertex_x = s.transfer_value; });
+            run(199, [&] { s.read_position = extended(s.read_position) + 4; });
+            run(200, [] { read_value(); });
+            run(201, [&] { s.vertex_y = s.transfer_value; });
+            run(202, [&] { s.read_position = extended(s.read_position) + 4; });
+            run(203, [] { read_value(); });
+            run(204, [&] { s.vertex_z = s.transfer_value; });
+            run(205, [&] { s.read_position = extended(s.read_position) + 4; });
+            run(206, [] { print_vertex_line(13); });
+            run(207, [] { print_vertex_line(14); });
+        }
         count_record_done();
     });
 }
@@ -136,30 +132,32 @@ void ply_read_faces() {
     converter_state& s = converter;
     const statement_runner run;
     counted_loop_up(run, 228, s.face_counter, s.face_count, [&] {
-        run(229, [&] {
-            byte_region region;
-            channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
-                        true);
-        });
-        run(230, [&] { s.read_position = extended(s.read_position) + 1; });
-        run(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
-        run(232, [&] { s.corner_count = static_cast<float>(string_first_code(&s.count_text)); });
-        counted_loop_up(run, 234, s.corner_counter, s.corner_count, [&] {
-            run(235, [&] {
+        if (!face_record_at_once()) {
+            run(229, [&] {
                 byte_region region;
-                channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.corner_index, 4, &region),
+                channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
                             true);
             });
-            run(236, [&] { s.read_position = extended(s.read_position) + 4; });
-            run(237, [] { print_corner(13); });
-            run(238, [] { print_corner(14); });
-            run(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = corner_vertex(s.corner_index); });
-            run(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = corner_vertex(s.corner_index); });
-            run(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = corner_vertex(s.corner_index); });
-        });
-        run(243, [] { channel_print(13, string_from_text("-1,"), false, false, true); });
-        run(244, [] { channel_print(14, string_from_text("-1,"), false, false, true); });
-        stl_write_facet();
+            run(230, [&] { s.read_position = extended(s.read_position) + 1; });
+            run(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
+            run(232, [&] { s.corner_count = static_cast<float>(string_first_code(&s.count_text)); });
+            counted_loop_up(run, 234, s.corner_counter, s.corner_count, [&] {
+                run(235, [&] {
+                    byte_region region;
+                    channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.corner_index, 4, &region),
+                                true);
+                });
+                run(236, [&] { s.read_position = extended(s.read_position) + 4; });
+                run(237, [] { print_corner(13); });
+                run(238, [] { print_corner(14); });
+                run(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
+                run(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
+                run(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
+            });
+            run(243, [] { channel_print(13, string_from_text("-1,"), false, false, true); });
+            run(244, [] { channel_print(14, string_from_text("-1,"), false, false, true); });
+            stl_write_facet();
+        }
         count_record_done();
     });
 }

@@ -4,6 +4,7 @@
 // position, so that no vertex stays in memory.
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
+#include "converter/facet_math.h"
 #include "converter/phases.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
@@ -12,18 +13,14 @@
 
 namespace {
 
-constexpr int32_t vertex_record_bytes = 12;
-
 // Reads 4 bytes at the lookup position into one coordinate.
 void read_corner_value(float& coordinate) {
     byte_region region;
     channel_get(12, round_to_integer(converter.lookup_position), byte_region_make(&coordinate, 4, &region), true);
 }
 
-// Where the vertex record of a corner starts: vertex i (0-based) lies
-// 12 * i bytes after the first one.
 double vertex_position(double corner_vertex) {
-    return (extended(corner_vertex) - 1) * vertex_record_bytes + extended(converter.first_vertex_position);
+    return facet_vertex_position(corner_vertex, converter.first_vertex_position);
 }
 
 } // namespace
@@ -111,13 +108,13 @@ void facet_normal(const float& x1, const float& y1, const float& z1, const float
     // The differences are float32; the products and their difference are
     // formed in extended precision and rounded once, when stored.
     float d = 0, e = 0, f = 0, g = 0, h = 0, l = 0;
-    run(376, [&] { d = static_cast<long double>(x1) - x3; });
-    run(377, [&] { e = static_cast<long double>(y1) - y3; });
-    run(378, [&] { f = static_cast<long double>(z1) - z3; });
-    run(379, [&] { g = static_cast<long double>(x2) - x3; });
-    run(380, [&] { h = static_cast<long double>(y2) - y3; });
-    run(381, [&] { l = static_cast<long double>(z2) - z3; });
-    run(382, [&] { s.normal_x = static_cast<long double>(e) * l - static_cast<long double>(h) * f; });
-    run(383, [&] { s.normal_y = static_cast<long double>(f) * g - static_cast<long double>(d) * l; });
-    run(384, [&] { s.normal_z = static_cast<long double>(d) * h - static_cast<long double>(e) * g; });
+    run(376, [&] { d = facet_difference(x1, x3); });
+    run(377, [&] { e = facet_difference(y1, y3); });
+    run(378, [&] { f = facet_difference(z1, z3); });
+    run(379, [&] { g = facet_difference(x2, x3); });
+    run(380, [&] { h = facet_difference(y2, y3); });
+    run(381, [&] { l = facet_difference(z2, z3); });
+    run(382, [&] { s.normal_x = facet_cross_term(e, l, h, f); });
+    run(383, [&] { s.normal_y = facet_cross_term(f, g, d, l); });
+    run(384, [&] { s.normal_z = facet_cross_term(d, h, e, g); });
 }

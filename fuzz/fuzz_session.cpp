@@ -17,6 +17,7 @@
 #include "runtime/control/errors.h"
 #include "runtime/control/process_end.h"
 #include "runtime/control/startup.h"
+#include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
 
@@ -189,9 +190,24 @@ std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
     return fault;
 }
 
-} // namespace
 
-namespace {
+std::string string_bytes(const byte_string& s) {
+    return std::string(reinterpret_cast<const char*>(s.bytes), static_cast<size_t>(s.length));
+}
+
+template <class T>
+std::string value_bytes(const T& value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Everything a run leaves that the way it ran must not change.
+struct run_trace {
+    std::string files[5]; // wrl, iv, stl, temp1, temp2: bytes, or "absent"
+    std::string screen_cells;
+    std::string variables;
+    std::string reports;
+    std::string fault;
+};
 
 // What must hold after a conversion given how it ended.
 std::string outcome_faults() {
@@ -225,29 +241,7 @@ std::string fuzz_session_convert(const uint8_t* data, size_t size) {
     return fault + outcome_faults();
 }
 
-namespace {
-
-// Everything a run leaves that the way it ran must not change.
-struct run_trace {
-    std::string files[5]; // wrl, iv, stl, temp1, temp2: bytes, or "absent"
-    std::string screen_cells;
-    std::string variables;
-    std::string reports;
-    std::string fault;
-};
-
-std::string string_bytes(const byte_string& s) {
-    return std::string(reinterpret_cast<const char*>(s.bytes), static_cast<size_t>(s.length));
-}
-
-template <class T>
-std::string value_bytes(const T& value) {
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-// The converter's variables as bytes: the shared block entry by entry, then
-// the string variables' contents and the other numbers.
-std::string describe_variables() {
+std::string fuzz_session_variables() {
     converter_state& s = converter;
     std::string out;
     chained_start_entry entries[converter_shared_block_count];
@@ -269,6 +263,8 @@ std::string describe_variables() {
     return out;
 }
 
+namespace {
+
 run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
     run_trace trace;
     ply_case c;
@@ -287,16 +283,71 @@ run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
     trace.screen_cells.assign(reinterpret_cast<const char*>(screen.cells), 2u * screen.columns * screen.rows);
     trace.screen_cells += value_bytes(screen.cursor_column) + value_bytes(screen.cursor_row);
-    trace.variables = describe_variables();
+    trace.variables = fuzz_session_variables();
     trace.reports = std::to_string(reports) + " " + last_box;
     return trace;
 }
 
-} // namespace
 
-std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size) {
-    const run_trace fast = traced_conversion(data, size, true);
-    const run_trace stepwise = traced_conversion(data, size, false);
+// Position and end flag of channels 12 to 15.
+std::string channel_states() {
+    std::string out;
+    for (int32_t channel = 12; channel <= 15; ++channel) {
+        const int32_t slot = channel_slot_of(channel);
+        const file_channel* s = slot < 0 ? nullptr : handle_slot(slot);
+        out += s == nullptr ? std::string("closed") : std::to_string(s->position) + (s->end_flag ? "e" : "-");
+        out += ' ';
+    }
+    return out;
+}
+
+run_trace traced_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count, bool at_once) {
+    run_trace trace;
+    ply_case c;
+    if (std::string fault = prepare_case(body, size, &c); !fault.empty()) {
+        trace.fault = fault;
+        return trace;
+    }
+    converter_state& s = converter;
+    s.at_once = at_once;
+    const scratch_names& n = names();
+    auto text = [](const std::string& bytes) {
+        return string_from_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+    };
+    // The channels as the converter has them when the body is read: the
+    // text files begun, the STL file's header and count written.
+    channel_open(text(n.ply), mode_binary, 0, 0, 12, 0, false);
+    channel_open(text(n.temp1), mode_output, 3, 0, 13, 0, false);
+    channel_open(text(n.temp2), mode_output, 3, 0, 14, 0, false);
+    channel_open(text(n.stl), mode_binary, 0, 0, 15, 0, false);
+    channel_print(13, text("point ["), false, false, true);
+    channel_print(14, text("point ["), false, false, true);
+    uint8_t stl_start[84] = {};
+    byte_region region;
+    channel_put(15, 1, byte_region_make(stl_start, 84, &region), true);
+    if (error_is_pending()) {
+        trace.fault = "the channels could not be opened; ";
+        return trace;
+    }
+    s.read_position = 1;
+    s.stl_position = 85;
+    s.vertex_count = vertex_count;
+    s.face_count = face_count;
+
+    ply_read_vertices();
+    trace.variables = fuzz_session_variables() + channel_states();
+    ply_read_faces();
+    trace.variables += fuzz_session_variables() + channel_states();
+    trace.fault = finish_case(body, size, c);
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2};
+    for (int i = 0; i < 5; ++i)
+        if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
+    trace.reports = std::to_string(reports) + " " + last_box;
+    return trace;
+}
+
+// What differs between a run at once and one statement by statement.
+std::string trace_differences(const run_trace& fast, const run_trace& stepwise) {
     std::string fault;
     if (!fast.fault.empty()) fault += "run at once: " + fast.fault;
     if (!stepwise.fault.empty()) fault += "run statement by statement: " + stepwise.fault;
@@ -308,6 +359,17 @@ std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size) {
     if (fast.reports != stepwise.reports)
         fault += "the error reports differ: " + fast.reports + " / " + stepwise.reports + "; ";
     return fault;
+}
+
+} // namespace
+
+std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size) {
+    return trace_differences(traced_conversion(data, size, true), traced_conversion(data, size, false));
+}
+
+std::string fuzz_session_compare_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count) {
+    return trace_differences(traced_records(body, size, vertex_count, face_count, true),
+                             traced_records(body, size, vertex_count, face_count, false));
 }
 
 std::string fuzz_session_read_header(const uint8_t* data, size_t size) {

@@ -37,6 +37,18 @@ std::string fuzz_session_convert(const uint8_t* data, size_t size);
 // reports; otherwise what differed.
 std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size);
 
+// The record phases alone over a PLY body (vertex records from its first
+// byte, then face records) with the counts given, their channels opened and
+// begun as the converter leaves them: run once taking records at once and
+// once statement by statement. Returns "" when both left the same variables
+// after each phase, the same channel positions and end flags, the same
+// files and the same error reports; otherwise what differed.
+std::string fuzz_session_compare_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count);
+
+// The converter's variables as bytes (the shared block entry by entry, the
+// string variables' contents, the other numbers), for comparing two runs.
+std::string fuzz_session_variables();
+
 // Reads the bytes as a PLY header only (the header phase over channel 12).
 // Returns "" when the phase ended with a known ending, its read position on
 // a byte the file has (or one past its end) and the file untouched;

@@ -1,5 +1,5 @@
-// Held bytes: views of the block a channel read last and of the room left in
-// its write buffer, for transfers done in memory.
+// Held bytes: views of the blocks a channel keeps of its file and of the
+// room left in its write buffer, for transfers done in memory.
 #include "runtime/control/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
@@ -15,6 +15,13 @@ file_channel* bound_in_mode(int32_t channel, int32_t mode) {
     return s->mode == mode ? s : nullptr;
 }
 
+file_channel* bound(int32_t channel) { return handle_slot(channel_slot_of(channel)); }
+
+// The 0-based offset of a position (channel_here: the channel's own).
+int64_t offset_of(const file_channel* s, int64_t position) {
+    return position == channel_here ? s->position : position - 1;
+}
+
 } // namespace
 
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
@@ -25,27 +32,38 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(s->read_end - s->position)};
 }
 
-void channel_take_held(int32_t channel, int32_t count) {
-    file_channel* s = handle_slot(channel_slot_of(channel));
-    s->position += count;
+const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int32_t count) {
+    file_channel* s = bound_in_mode(channel, mode);
+    if (s == nullptr || !s->can_read || position < channel_here) return nullptr;
+    const int64_t at = offset_of(s, position);
+    if (at >= s->read_start && at + count <= s->read_end) return s->read_bytes + (at - s->read_start);
+    // A slot keeps blocks only while it holds no written bytes, and a block
+    // read while other bytes were held would not be in the cache.
+    if (s->cache == nullptr || s->write_buffer.length != 0 || s->held_failure != handle_ok) return nullptr;
+    return handle_cache_find(s->cache, at, count);
+}
+
+void channel_take_held(int32_t channel, int64_t position, int32_t count) {
+    file_channel* s = bound(channel);
+    s->position = offset_of(s, position) + count;
     s->end_flag = false;
 }
 
-uint8_t* channel_write_room(int32_t channel, int32_t mode, int32_t count) {
+uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int32_t count) {
     file_channel* s = bound_in_mode(channel, mode);
-    if (s == nullptr || !s->can_write) return nullptr;
+    if (s == nullptr || !s->can_write || position < channel_here) return nullptr;
     // The bytes continue the run held (only a writable slot holds one) and
     // stay below its limit: what handle_write would take in memory.
+    const int64_t at = offset_of(s, position);
     const handle_write_buffer& buffer = s->write_buffer;
-    if (buffer.length == 0 || s->position != buffer.start + buffer.length || s->position + count > buffer.limit)
-        return nullptr;
+    if (buffer.length == 0 || at != buffer.start + buffer.length || at + count > buffer.limit) return nullptr;
     return buffer.bytes + buffer.length;
 }
 
-void channel_wrote(int32_t channel, int32_t count) {
-    file_channel* s = handle_slot(channel_slot_of(channel));
+void channel_wrote(int32_t channel, int64_t position, int32_t count) {
+    file_channel* s = bound(channel);
     handle_write_buffer& buffer = s->write_buffer;
     s->print_column = channel_column_after(s->print_column, buffer.bytes + buffer.length, count);
+    s->position = offset_of(s, position) + count;
     buffer.length += count;
-    s->position += count;
 }

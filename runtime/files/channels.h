@@ -137,6 +137,10 @@ extern int32_t last_read_count;
 // wants to do so without one operation each. What the caller then does with
 // them is exactly what the operations would have done.
 
+// Positions below are 1-based byte positions as for channel_get, or
+// channel_here for the channel's own position.
+inline constexpr int64_t channel_here = 0;
+
 // The bytes a channel would read from its position on, as far as they are
 // held in memory (the block read last): a view that stays valid until the
 // next operation on a channel. Empty when none are held, the channel is not
@@ -147,17 +151,21 @@ struct channel_held_bytes {
 };
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
 
-// Moves the position over count bytes of that view, as reading them would:
-// the end flag is cleared.
-void channel_take_held(int32_t channel, int32_t count);
+// The count bytes a get at the position would read, when they are held in
+// memory (any block kept of the file), else nullptr; valid as above.
+const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int32_t count);
 
-// Where count bytes may be written at the channel's position straight into
-// memory, continuing the bytes the file layer holds for it within the room
-// the OS has promised: no failure can follow from them. nullptr when there is
-// no such room, or the channel is not bound, has another mode than the one
-// given, or an error is pending.
-uint8_t* channel_write_room(int32_t channel, int32_t mode, int32_t count);
+// As reading count held bytes at the position would: the position moves
+// over them and the end flag is cleared.
+void channel_take_held(int32_t channel, int64_t position, int32_t count);
+
+// Where count bytes may be written at the position straight into memory,
+// continuing the bytes the file layer holds for the channel within the room
+// the OS has promised: no failure can follow from them. nullptr when there
+// is no such room, or the channel is not bound, has another mode than the
+// one given, or an error is pending.
+uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int32_t count);
 
 // The count bytes written at the room are the channel's next bytes: the
 // position moves over them and the print column follows them.
-void channel_wrote(int32_t channel, int32_t count);
+void channel_wrote(int32_t channel, int64_t position, int32_t count);

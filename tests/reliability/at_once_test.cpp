@@ -80,4 +80,29 @@ TEST(AtOnce, LargeMeshesConvertAlike) {
     }
 }
 
+// The record phases alone, compared after each phase: what the copy does
+// afterwards cannot hide a difference in what they leave.
+std::string compare_records(const std::string& body, float vertex_count, int32_t face_count) {
+    return fuzz_session_compare_records(reinterpret_cast<const uint8_t*>(body.data()), body.size(), vertex_count,
+                                        face_count);
+}
+
+TEST(AtOnce, RecordPhasesLeaveTheSameVariables) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 300; ++i) {
+        const soak_mesh mesh = soak_random_mesh(random);
+        const std::string body = mesh.bytes.substr(static_cast<size_t>(mesh.header_bytes));
+        ASSERT_EQ(compare_records(body, mesh.vertex_count, mesh.face_count), "") << "mesh " << i;
+    }
+    const struct {
+        int side, face_every;
+    } cases[] = {{100, 0}, {70, 3}};
+    for (const auto& c : cases) {
+        const std::string ply = grid_mesh(c.side, c.face_every, 3);
+        const std::string body = ply.substr(ply.find("end_header\n") + 11);
+        const int row = c.side + 1;
+        EXPECT_EQ(compare_records(body, static_cast<float>(row * row), 2 * c.side * c.side), "") << c.side;
+    }
+}
+
 } // namespace

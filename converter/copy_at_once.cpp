@@ -4,50 +4,76 @@
 #include "converter/copy_at_once.h"
 
 #include <cstring>
-#include <string>
 
 #include "converter/converter_state.h"
-#include "converter/copy_scans.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/run_state.h"
 #include "runtime/files/channels.h"
-#include "runtime/files/handle_buffer.h"
 
 namespace {
 
-// A line held for channel 13 is never longer than the block it lies in.
-constexpr int32_t longest_line = handle_block_bytes;
-
 bool is_line_end(uint8_t byte) { return byte == 13 || byte == 10 || byte == 26; }
 
-// The spaces at both ends of bytes[0 .. length) left out: the first byte
-// kept and the count.
-int32_t trimmed(const uint8_t* bytes, int32_t length, int32_t* first) {
-    int32_t from = 0;
-    while (from < length && bytes[from] == ' ') ++from;
-    while (length > from && bytes[length - 1] == ' ') --length;
-    *first = from;
-    return length - from;
+// The copy's whole cleaning of one line in one pass, as trim, space scan,
+// retrim and comma scan leave it: the spaces at both ends left out, every
+// run of spaces inside made one, and a run in front of a comma left out
+// whole.
+struct cleaning {
+    int32_t length = 0;        // of the cleaned line
+    int32_t retrimmed = 0;     // after the space scan and the retrim: what the remeasure gives
+    bool cut = false;          // either scan cut a character
+};
+
+cleaning clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
+    cleaning c;
+    int32_t i = 0;
+    while (i < length && from[i] == ' ') ++i;
+    int32_t spaces = 0; // the run of spaces before the byte at i
+    for (; i < length; ++i) {
+        const uint8_t byte = from[i];
+        if (byte == ' ') {
+            ++spaces;
+            continue;
+        }
+        if (spaces > 0) {
+            // A run inside the line: one space stays after the space scan,
+            // and the comma scan takes that one too in front of a comma.
+            if (spaces > 1 || byte == ',') c.cut = true;
+            if (byte == ',') {
+                ++c.retrimmed;
+            } else {
+                to[c.length++] = ' ';
+            }
+            spaces = 0;
+        }
+        to[c.length++] = byte;
+    }
+    c.retrimmed += c.length;
+    return c;
 }
 
-// The variables the statements of a line leave, kept as bytes while lines
-// are taken and given to the converter's strings once at the end.
+// The variables the statements of the last line taken leave. The bytes lie
+// in what the channels hold (the line read in channel 13's block, the
+// cleaned lines in channel 12's buffer): nothing in one go writes those out
+// or reads a new block, so they stay until the strings take them at the end.
 struct line_results {
-    std::string read;     // copy_text: the line as read
-    std::string cleaned;  // current_text
-    std::string last_cut; // header_text: what the last cut of any line made
-    bool cut = false;     // last_cut holds something of these lines
-    float length = 0;     // line_length: the length after the retrim
+    const uint8_t* read = nullptr; // copy_text: the line as read
+    int32_t read_length = 0;
+    const uint8_t* cleaned = nullptr; // current_text
+    int32_t cleaned_length = 0;
+    const uint8_t* last_cut = nullptr; // header_text: the last line any scan cut, cleaned
+    int32_t last_cut_length = 0;
+    float length = 0; // line_length: the length after the retrim
 };
 
 void leave_variables(const line_results& r) {
     converter_state& s = converter;
-    auto text = [](const std::string& bytes) {
-        return string_from_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
-    };
-    string_assign(&s.copy_text, text(r.read));
-    string_assign(&s.current_text, text(r.cleaned));
-    if (r.cut) string_assign(&s.header_text, text(r.last_cut));
+    string_assign(&s.copy_text, string_from_bytes(r.read, r.read_length));
+    string_assign(&s.current_text, string_from_bytes(r.cleaned, r.cleaned_length));
+    // A cut leaves header_text and current_text the same: after a comma cut
+    // both are the cleaned line, and after space cuts alone the line the
+    // space scan left is already trimmed and has nothing for the comma scan.
+    if (r.last_cut != nullptr) string_assign(&s.header_text, string_from_bytes(r.last_cut, r.last_cut_length));
     s.line_length = r.length;
     // The comma scan's loop variable: 0 after its passes from length - 1
     // down to 1, its first value when there was none.
@@ -58,9 +84,7 @@ void leave_variables(const line_results& r) {
 
 copy_at_once_outcome copy_lines_at_once() {
     if (!converter.at_once) return copy_at_once_goes_on;
-    static line_results results; // program thread only; keeps its room from call to call
-    uint8_t collapsed[longest_line];
-    uint8_t cleaned[longest_line];
+    line_results results;
     bool taken = false;
     copy_at_once_outcome outcome = copy_at_once_goes_on;
     for (;;) {
@@ -77,36 +101,26 @@ copy_at_once_outcome copy_lines_at_once() {
         const int32_t next_line = pair ? end + 2 : end + 1;
         if (bytes[next_line] == 26) break; // the look at the next byte would set the end flag
 
-        // take, trim, measure; the space scan; retrim, remeasure; the comma scan.
-        int32_t first = 0;
-        const int32_t trimmed_length = trimmed(bytes, end, &first);
-        const int32_t collapsed_length = copy_collapse_space_runs(bytes + first, trimmed_length, collapsed);
-        int32_t refirst = 0;
-        const int32_t retrimmed_length = trimmed(collapsed, collapsed_length, &refirst);
-        const int32_t cleaned_length = copy_drop_spaces_before_commas(collapsed + refirst, retrimmed_length, cleaned);
-
-        // The write: the line and its end, where the channel holds room.
-        uint8_t* room = channel_write_room(12, mode_output, channel_here, cleaned_length + 2);
+        // The write: the cleaned line and its end, where the channel holds
+        // room (a line never grows when cleaned).
+        uint8_t* room = channel_write_room(12, mode_output, channel_here, end + 2);
         if (room == nullptr) break;
-        std::memcpy(room, cleaned, static_cast<size_t>(cleaned_length));
-        room[cleaned_length] = 13;
-        room[cleaned_length + 1] = 10;
-        channel_wrote(12, channel_here, cleaned_length + 2);
+        const cleaning c = clean_line(bytes, end, room);
+        room[c.length] = 13;
+        room[c.length + 1] = 10;
+        channel_wrote(12, channel_here, c.length + 2);
         channel_take_held(13, channel_here, next_line);
 
-        if (!taken) results.cut = false;
         taken = true;
-        results.read.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(end));
-        results.cleaned.assign(reinterpret_cast<const char*>(cleaned), static_cast<size_t>(cleaned_length));
-        if (cleaned_length < retrimmed_length) {
-            results.last_cut = results.cleaned;
-            results.cut = true;
-        } else if (collapsed_length < trimmed_length) {
-            // The space scan's last cut, before the retrim.
-            results.last_cut.assign(reinterpret_cast<const char*>(collapsed), static_cast<size_t>(collapsed_length));
-            results.cut = true;
+        results.read = bytes;
+        results.read_length = end;
+        results.cleaned = room;
+        results.cleaned_length = c.length;
+        if (c.cut) {
+            results.last_cut = room;
+            results.last_cut_length = c.length;
         }
-        results.length = static_cast<float>(retrimmed_length);
+        results.length = static_cast<float>(c.retrimmed);
 
         // The end test: when the copy may end here, the statement decides.
         if (channel_at_end(13) != 0 || error_is_pending()) {

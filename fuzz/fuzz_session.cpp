@@ -289,13 +289,14 @@ run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
 }
 
 
-// Position and end flag of channels 12 to 15.
+// Position, end flag and print column of channels 12 to 15.
 std::string channel_states() {
     std::string out;
     for (int32_t channel = 12; channel <= 15; ++channel) {
         const int32_t slot = channel_slot_of(channel);
         const file_channel* s = slot < 0 ? nullptr : handle_slot(slot);
-        out += s == nullptr ? std::string("closed") : std::to_string(s->position) + (s->end_flag ? "e" : "-");
+        out += s == nullptr ? std::string("closed")
+                            : std::to_string(s->position) + (s->end_flag ? "e" : "-") + std::to_string(s->print_column);
         out += ' ';
     }
     return out;

@@ -63,7 +63,9 @@ uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int
 void channel_wrote(int32_t channel, int64_t position, int32_t count) {
     file_channel* s = bound(channel);
     handle_write_buffer& buffer = s->write_buffer;
-    s->print_column = channel_column_after(s->print_column, buffer.bytes + buffer.length, count);
+    // Printing follows the column; binary transfers leave it alone.
+    if (s->mode == mode_output)
+        s->print_column = channel_column_after(s->print_column, buffer.bytes + buffer.length, count);
     s->position = offset_of(s, position) + count;
     buffer.length += count;
 }

@@ -6,8 +6,20 @@
 
 #include "runtime/files/handle_layer.h"
 
+// The slots of the small channel numbers, looked up at every transfer
+// without a search: index = channel number, entry = slot + 1, 0 where none
+// is bound (so that the table starts out empty).
+inline constexpr int32_t channel_direct_numbers = 256;
+extern int32_t channel_direct_slots[channel_direct_numbers];
+
+// The slot of a number at or above channel_direct_numbers, or -1.
+int32_t channel_slot_of_large(int32_t channel);
+
 // The slot bound to a channel number, or -1 (also for 0 and negative numbers).
-int32_t channel_slot_of(int32_t channel);
+inline int32_t channel_slot_of(int32_t channel) {
+    if (channel > 0 && channel < channel_direct_numbers) return channel_direct_slots[channel] - 1;
+    return channel < 0 ? -1 : channel_slot_of_large(channel);
+}
 
 // Raises the runtime error of a failed read, write or seek: 258 invalid
 // handle, 54 bad file mode (no access, position out of reach), 5 negative

@@ -12,18 +12,8 @@ namespace {
 // order and the first free number is found by walking up.
 std::map<int32_t, int32_t> channel_table;
 
-// The same for the small channel numbers, looked up at every transfer
-// without a search: index = channel number, -1 where none is bound.
-constexpr int32_t direct_channels = 256;
-int32_t direct_slots[direct_channels] = {};
-bool direct_ready = false;
-
 void direct_set(int32_t channel, int32_t slot) {
-    if (!direct_ready) {
-        for (int32_t& entry : direct_slots) entry = -1;
-        direct_ready = true;
-    }
-    if (channel > 0 && channel < direct_channels) direct_slots[channel] = slot;
+    if (channel > 0 && channel < channel_direct_numbers) channel_direct_slots[channel] = slot + 1;
 }
 
 void table_bind(int32_t channel, int32_t slot) {
@@ -62,8 +52,9 @@ bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
 
 } // namespace
 
-int32_t channel_slot_of(int32_t channel) {
-    if (channel > 0 && channel < direct_channels) return direct_ready ? direct_slots[channel] : -1;
+int32_t channel_direct_slots[channel_direct_numbers] = {};
+
+int32_t channel_slot_of_large(int32_t channel) {
     auto it = channel_table.find(channel);
     return it == channel_table.end() ? -1 : it->second;
 }

@@ -167,5 +167,6 @@ void channel_take_held(int32_t channel, int64_t position, int32_t count);
 uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int32_t count);
 
 // The count bytes written at the room are the channel's next bytes: the
-// position moves over them and the print column follows them.
+// position moves over them and, on an output channel, the print column
+// follows them as it follows printed text.
 void channel_wrote(int32_t channel, int64_t position, int32_t count);

@@ -108,11 +108,12 @@ TEST_F(CopyAtOnce, TakesTheHeldLinesAndLeavesTheLastOnesVariables) {
     // does: a read after it looks past the held bytes, so it is left to the
     // statements, and the line before it is the last taken at once: one
     // without a cut (header_text keeps what an earlier line's cut made), one
-    // with a comma cut, one with a space cut only.
+    // with a comma cut, two with space cuts only.
     const std::vector<std::vector<std::string>> files = {
         {"   first  line ,", "  12.5000   -3.0000     7.2500,", "", " 1 ,  2 ,  3 , -1,", "a,b", "plain", "last"},
         {"head", "x     ,   y", "  9 , 8 ,", "last"},
         {"head", "a,b", "  spaced    out  ", "last"},
+        {"head", "cut before ,", "two  spaces", "last"},
     };
     for (const std::vector<std::string>& lines : files) {
         std::string temporary;

@@ -82,52 +82,50 @@ void leave_variables(const line_results& r) {
 
 } // namespace
 
-copy_at_once_outcome copy_lines_at_once() {
-    if (!converter.at_once) return copy_at_once_goes_on;
+void copy_lines_at_once() {
+    if (!converter.at_once || error_is_pending()) return;
+    // What channel 13 holds of its file (up to the file's end) and the room
+    // channel 12 holds; lines are taken from the one into the other while
+    // both last, and both channels are moved on once at the end.
+    const channel_held_bytes held = channel_held_input(13, mode_input);
+    const channel_room room = channel_write_room(12, mode_output, channel_here);
     line_results results;
-    bool taken = false;
-    copy_at_once_outcome outcome = copy_at_once_goes_on;
-    for (;;) {
-        // Relaxed: an event set meanwhile is seen at the next statement end.
-        if (run_state.event_pending.load(std::memory_order_relaxed) != 0 || error_is_pending()) break;
-        const channel_held_bytes held = channel_held_input(13, mode_input);
-        const uint8_t* bytes = held.bytes;
+    int32_t read = 0;    // bytes of held taken
+    int32_t written = 0; // bytes of room filled
+    // Relaxed: an event set meanwhile is seen at the next statement end.
+    while (run_state.event_pending.load(std::memory_order_relaxed) == 0) {
+        const uint8_t* line = held.bytes + read;
+        const int32_t left = held.count - read;
         int32_t end = 0;
-        while (end < held.count && !is_line_end(bytes[end])) ++end;
+        while (end < left && !is_line_end(line[end])) ++end;
         // The line end and the two bytes a read looks at after the line must
         // be held; byte 26 ends the file, which the statements handle.
-        if (end + 2 >= held.count || bytes[end] == 26) break;
-        const bool pair = (bytes[end] == 13 && bytes[end + 1] == 10) || (bytes[end] == 10 && bytes[end + 1] == 13);
+        if (end + 2 >= left || line[end] == 26) break;
+        const bool pair = (line[end] == 13 && line[end + 1] == 10) || (line[end] == 10 && line[end + 1] == 13);
         const int32_t next_line = pair ? end + 2 : end + 1;
-        if (bytes[next_line] == 26) break; // the look at the next byte would set the end flag
+        if (line[next_line] == 26) break; // the look at the next byte would set the end flag
+        // A line never grows when cleaned.
+        if (end + 2 > room.count - written) break;
 
-        // The write: the cleaned line and its end, where the channel holds
-        // room (a line never grows when cleaned).
-        uint8_t* room = channel_write_room(12, mode_output, channel_here, end + 2);
-        if (room == nullptr) break;
-        const cleaning c = clean_line(bytes, end, room);
-        room[c.length] = 13;
-        room[c.length + 1] = 10;
-        channel_wrote(12, channel_here, c.length + 2);
-        channel_take_held(13, channel_here, next_line);
+        uint8_t* const out = room.bytes + written;
+        const cleaning c = clean_line(line, end, out);
+        out[c.length] = 13;
+        out[c.length + 1] = 10;
+        read += next_line;
+        written += c.length + 2;
 
-        taken = true;
-        results.read = bytes;
+        results.read = line;
         results.read_length = end;
-        results.cleaned = room;
+        results.cleaned = out;
         results.cleaned_length = c.length;
         if (c.cut) {
-            results.last_cut = room;
+            results.last_cut = out;
             results.last_cut_length = c.length;
         }
         results.length = static_cast<float>(c.retrimmed);
-
-        // The end test: when the copy may end here, the statement decides.
-        if (channel_at_end(13) != 0 || error_is_pending()) {
-            outcome = copy_at_once_end_test_due;
-            break;
-        }
     }
-    if (taken) leave_variables(results);
-    return outcome;
+    if (read == 0) return;
+    channel_wrote(12, channel_here, written);
+    channel_take_held(13, channel_here, read);
+    leave_variables(results);
 }

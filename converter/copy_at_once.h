@@ -8,11 +8,7 @@
 // as the statements of the last one leave them.
 #pragma once
 
-enum copy_at_once_outcome {
-    copy_at_once_goes_on,      // stopped before a line that needs the statements
-    copy_at_once_end_test_due, // the last line taken may be the last: its end test must run
-};
-
 // Copies as many lines from channel 13 to channel 12 as can be taken at once
-// (none, possibly).
-copy_at_once_outcome copy_lines_at_once();
+// (none, possibly). The end test of each line taken finds the copy going on:
+// the byte after the line is held, so the file does not end there.
+void copy_lines_at_once();

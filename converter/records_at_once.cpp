@@ -54,10 +54,10 @@ int32_t corner_item(int32_t index, char* out) {
 
 // The same line on both text channels, ended; false when either lacks room.
 bool print_both(const char* text, int32_t length) {
-    uint8_t* vrml = channel_write_room(13, mode_output, channel_here, length + 2);
-    uint8_t* inventor = channel_write_room(14, mode_output, channel_here, length + 2);
-    if (vrml == nullptr || inventor == nullptr) return false;
-    for (uint8_t* room : {vrml, inventor}) {
+    const channel_room vrml = channel_write_room(13, mode_output, channel_here);
+    const channel_room inventor = channel_write_room(14, mode_output, channel_here);
+    if (vrml.count < length + 2 || inventor.count < length + 2) return false;
+    for (uint8_t* room : {vrml.bytes, inventor.bytes}) {
         std::memcpy(room, text, static_cast<size_t>(length));
         room[length] = 13;
         room[length + 1] = 10;
@@ -138,8 +138,9 @@ bool face_record_at_once() {
     }
     std::memcpy(line + length, "-1,", 3);
     length += 3;
-    uint8_t* facet = channel_write_room(15, mode_binary, stl_at, 50);
-    if (facet == nullptr || !print_both(line, length)) return false;
+    const channel_room stl = channel_write_room(15, mode_binary, stl_at);
+    if (stl.count < 50 || !print_both(line, length)) return false;
+    uint8_t* const facet = stl.bytes;
 
     // 253-289: the corners' values, the normal, and the facet.
     float* const v = s.facet_values;

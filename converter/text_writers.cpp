@@ -50,14 +50,9 @@ void copy_cleaned(const copy_lines& n, const std::string& source, byte_string* t
     const statement_runner run;
     run(n.open_source, [&] { channel_open(name_text(source), mode_input, 2, 0, 13, 0, false); });
     run(n.open_target, [&] { channel_open(target, mode_output, 3, 0, 12, 0, false); });
-    auto end_test = [] { return channel_at_end(13) == 0 && !error_is_pending(); };
     for (;;) {
-        // Lines that need no statement of their own go at once; the end test
-        // of the last of them runs as its statement when the copy may end.
-        if (copy_lines_at_once() == copy_at_once_end_test_due) {
-            if (!run(n.end_test, end_test)) break;
-            continue;
-        }
+        // Lines that need no statement of their own go at once.
+        copy_lines_at_once();
         run(n.loop_head, [] {});
         run(n.read, [&] { channel_read_line(13, &s.copy_text); });
         run(n.take, [&] { string_assign(&s.current_text, &s.copy_text); });
@@ -75,7 +70,7 @@ void copy_cleaned(const copy_lines& n, const std::string& source, byte_string* t
         run(n.write, [&] { channel_print(12, &s.current_text, false, false, true); });
         // An error of the end test itself (channel 13 not open) ends the
         // loop too: it is reported at this statement's end.
-        if (!run(n.end_test, end_test)) break;
+        if (!run(n.end_test, [] { return channel_at_end(13) == 0 && !error_is_pending(); })) break;
     }
     run(n.close_source, [] { channel_close(13); });
     run(n.close_target, [] { channel_close(12); });

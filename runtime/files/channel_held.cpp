@@ -29,7 +29,15 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     // read_end is 0 whenever the window is closed, and only a readable slot
     // ever opens it.
     if (s == nullptr || !s->can_read || s->position < s->read_start || s->position >= s->read_end) return {};
-    return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(s->read_end - s->position)};
+    int64_t end = s->read_end;
+    if (mode == mode_input) {
+        // An input channel ends at the file's length as the layer knows it.
+        int64_t size = 0;
+        if (handle_size(channel_slot_of(channel), &size) != handle_ok) return {};
+        if (size < end) end = size;
+        if (s->position >= end) return {};
+    }
+    return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(end - s->position)};
 }
 
 const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int32_t count) {
@@ -49,15 +57,15 @@ void channel_take_held(int32_t channel, int64_t position, int32_t count) {
     s->end_flag = false;
 }
 
-uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int32_t count) {
+channel_room channel_write_room(int32_t channel, int32_t mode, int64_t position) {
     file_channel* s = bound_in_mode(channel, mode);
-    if (s == nullptr || !s->can_write || position < channel_here) return nullptr;
+    if (s == nullptr || !s->can_write || position < channel_here) return {};
     // The bytes continue the run held (only a writable slot holds one) and
     // stay below its limit: what handle_write would take in memory.
     const int64_t at = offset_of(s, position);
     const handle_write_buffer& buffer = s->write_buffer;
-    if (buffer.length == 0 || at != buffer.start + buffer.length || at + count > buffer.limit) return nullptr;
-    return buffer.bytes + buffer.length;
+    if (buffer.length == 0 || at != buffer.start + buffer.length || at >= buffer.limit) return {};
+    return {buffer.bytes + buffer.length, static_cast<int32_t>(buffer.limit - at)};
 }
 
 void channel_wrote(int32_t channel, int64_t position, int32_t count) {

@@ -142,9 +142,10 @@ extern int32_t last_read_count;
 inline constexpr int64_t channel_here = 0;
 
 // The bytes a channel would read from its position on, as far as they are
-// held in memory (the block read last): a view that stays valid until the
-// next operation on a channel. Empty when none are held, the channel is not
-// bound or cannot read in the mode given, or an error is pending.
+// held in memory (the block read last) and, on an input channel, lie before
+// the file's end: a view that stays valid until the next operation on a
+// channel. Empty when none are held, the channel is not bound or cannot read
+// in the mode given, or an error is pending.
 struct channel_held_bytes {
     const uint8_t* bytes = nullptr;
     int32_t count = 0;
@@ -159,12 +160,16 @@ const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int
 // over them and the end flag is cleared.
 void channel_take_held(int32_t channel, int64_t position, int32_t count);
 
-// Where count bytes may be written at the position straight into memory,
+// Where bytes may be written at the position straight into memory,
 // continuing the bytes the file layer holds for the channel within the room
-// the OS has promised: no failure can follow from them. nullptr when there
-// is no such room, or the channel is not bound, has another mode than the
-// one given, or an error is pending.
-uint8_t* channel_write_room(int32_t channel, int32_t mode, int64_t position, int32_t count);
+// the OS has promised: no failure can follow from them. Empty when there is
+// no such room, or the channel is not bound, has another mode than the one
+// given, or an error is pending.
+struct channel_room {
+    uint8_t* bytes = nullptr;
+    int32_t count = 0;
+};
+channel_room channel_write_room(int32_t channel, int32_t mode, int64_t position);
 
 // The count bytes written at the room are the channel's next bytes: the
 // position moves over them and, on an output channel, the print column

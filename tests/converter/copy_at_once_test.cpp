@@ -133,7 +133,7 @@ TEST_F(CopyAtOnce, TakesTheHeldLinesAndLeavesTheLastOnesVariables) {
 
         start_copy(temporary);
         string_assign(&converter.header_text, literal("from before"));
-        EXPECT_EQ(copy_lines_at_once(), copy_at_once_goes_on);
+        copy_lines_at_once();
         EXPECT_EQ(now(), expected) << lines[1];
         channel_read_line(13, &converter.copy_text);
         EXPECT_EQ(text_of(converter.copy_text), "last") << "the position after the lines taken";
@@ -151,7 +151,7 @@ TEST_F(CopyAtOnce, LeavesEveryLineToTheStatementsWhenSomethingWaits) {
         if (waiting == 0) error_state.error_pending = 75;
         if (waiting == 1) run_state.event_pending.store(1);
         if (waiting == 2) converter.at_once = false;
-        EXPECT_EQ(copy_lines_at_once(), copy_at_once_goes_on);
+        copy_lines_at_once();
         EXPECT_EQ(now(), before);
         error_state.error_pending = 0;
         run_state.event_pending.store(0);
@@ -164,7 +164,7 @@ TEST_F(CopyAtOnce, ByteTwentySixAfterALineLeavesItToTheStatements) {
     // The look at the byte after the line end meets the end-of-file byte:
     // the end flag the statements would see is theirs to set.
     start_copy("one\r\ntwo\r\n\x1a rest\r\n");
-    EXPECT_EQ(copy_lines_at_once(), copy_at_once_goes_on);
+    copy_lines_at_once();
     EXPECT_EQ(text_of(converter.copy_text), "one");
     EXPECT_EQ(written(), "one\r\n");
 }

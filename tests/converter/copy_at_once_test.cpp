@@ -114,6 +114,8 @@ TEST_F(CopyAtOnce, TakesTheHeldLinesAndLeavesTheLastOnesVariables) {
         {"head", "x     ,   y", "  9 , 8 ,", "last"},
         {"head", "a,b", "  spaced    out  ", "last"},
         {"head", "cut before ,", "two  spaces", "last"},
+        // Control bytes that end no line, in the first sixteen bytes and beyond.
+        {"head", "tab\there \x01 , and a longer stretch\x1f  beyond sixteen bytes\x7f\xff", "last"},
     };
     for (const std::vector<std::string>& lines : files) {
         std::string temporary;

@@ -87,9 +87,9 @@ void print_corner(int32_t channel) {
     channel_print(channel, string_from_text(", "), false, false, false);
 }
 
-void count_record_done() {
+void count_records_done(int64_t records) {
     // Relaxed: only a progress display reads it.
-    converter_progress.records_done.fetch_add(1, std::memory_order_relaxed);
+    converter_progress.records_done.fetch_add(records, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -110,55 +110,63 @@ void ply_read_vertices() {
     converter_state& s = converter;
     const statement_runner run;
     run(194, [&] { s.first_vertex_position = s.read_position; });
-    counted_loop_up(run, 196, s.vertex_counter, s.vertex_count, [&] {
-        if (!vertex_record_at_once()) {
-            run(197, [] { read_value(); });
-            run(198, [&] { s.vertex_x = s.transfer_value; });
-            run(199, [&] { s.read_position = extended(s.read_position) + 4; });
-            run(200, [] { read_value(); });
-            run(201, [&] { s.vertex_y = s.transfer_value; });
-            run(202, [&] { s.read_position = extended(s.read_position) + 4; });
-            run(203, [] { read_value(); });
-            run(204, [&] { s.vertex_z = s.transfer_value; });
-            run(205, [&] { s.read_position = extended(s.read_position) + 4; });
-            run(206, [] { print_vertex_line(13); });
-            run(207, [] { print_vertex_line(14); });
+    counted_loop_up_taking(run, 196, s.vertex_counter, s.vertex_count, [&](int64_t passes_left) {
+        if (const int64_t taken = vertex_records_at_once(passes_left); taken > 0) {
+            count_records_done(taken);
+            return taken;
         }
-        count_record_done();
+        // The next record needs its statements, one by one.
+        run(197, [] { read_value(); });
+        run(198, [&] { s.vertex_x = s.transfer_value; });
+        run(199, [&] { s.read_position = extended(s.read_position) + 4; });
+        run(200, [] { read_value(); });
+        run(201, [&] { s.vertex_y = s.transfer_value; });
+        run(202, [&] { s.read_position = extended(s.read_position) + 4; });
+        run(203, [] { read_value(); });
+        run(204, [&] { s.vertex_z = s.transfer_value; });
+        run(205, [&] { s.read_position = extended(s.read_position) + 4; });
+        run(206, [] { print_vertex_line(13); });
+        run(207, [] { print_vertex_line(14); });
+        count_records_done(1);
+        return int64_t{1};
     });
 }
 
 void ply_read_faces() {
     converter_state& s = converter;
     const statement_runner run;
-    counted_loop_up(run, 228, s.face_counter, s.face_count, [&] {
-        if (!face_record_at_once()) {
-            run(229, [&] {
+    counted_loop_up_taking(run, 228, s.face_counter, s.face_count, [&](int64_t passes_left) {
+        if (const int64_t taken = face_records_at_once(passes_left); taken > 0) {
+            count_records_done(taken);
+            return taken;
+        }
+        // The next record needs its statements, one by one.
+        run(229, [&] {
+            byte_region region;
+            channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
+                        true);
+        });
+        run(230, [&] { s.read_position = extended(s.read_position) + 1; });
+        run(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
+        run(232, [&] { s.corner_count = static_cast<float>(string_first_code(&s.count_text)); });
+        counted_loop_up(run, 234, s.corner_counter, s.corner_count, [&] {
+            run(235, [&] {
                 byte_region region;
-                channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
+                channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.corner_index, 4, &region),
                             true);
             });
-            run(230, [&] { s.read_position = extended(s.read_position) + 1; });
-            run(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
-            run(232, [&] { s.corner_count = static_cast<float>(string_first_code(&s.count_text)); });
-            counted_loop_up(run, 234, s.corner_counter, s.corner_count, [&] {
-                run(235, [&] {
-                    byte_region region;
-                    channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.corner_index, 4, &region),
-                                true);
-                });
-                run(236, [&] { s.read_position = extended(s.read_position) + 4; });
-                run(237, [] { print_corner(13); });
-                run(238, [] { print_corner(14); });
-                run(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
-                run(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
-                run(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
-            });
-            run(243, [] { channel_print(13, string_from_text("-1,"), false, false, true); });
-            run(244, [] { channel_print(14, string_from_text("-1,"), false, false, true); });
-            stl_write_facet();
-        }
-        count_record_done();
+            run(236, [&] { s.read_position = extended(s.read_position) + 4; });
+            run(237, [] { print_corner(13); });
+            run(238, [] { print_corner(14); });
+            run(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
+            run(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
+            run(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
+        });
+        run(243, [] { channel_print(13, string_from_text("-1,"), false, false, true); });
+        run(244, [] { channel_print(14, string_from_text("-1,"), false, false, true); });
+        stl_write_facet();
+        count_records_done(1);
+        return int64_t{1};
     });
 }
 

@@ -52,131 +52,189 @@ int32_t corner_item(int32_t index, char* out) {
     return n;
 }
 
-// The same line on both text channels, ended; false when either lacks room.
-bool print_both(const char* text, int32_t length) {
-    const channel_room vrml = channel_write_room(13, mode_output, channel_here);
-    const channel_room inventor = channel_write_room(14, mode_output, channel_here);
-    if (vrml.count < length + 2 || inventor.count < length + 2) return false;
-    for (uint8_t* room : {vrml.bytes, inventor.bytes}) {
-        std::memcpy(room, text, static_cast<size_t>(length));
-        room[length] = 13;
-        room[length + 1] = 10;
-    }
-    channel_wrote(13, channel_here, length + 2);
-    channel_wrote(14, channel_here, length + 2);
-    return true;
-}
-
 float float_at(const uint8_t* bytes) {
     float value;
     std::memcpy(&value, bytes, sizeof value);
     return value;
 }
 
+// What the text channels and the STL channel hold room for, and how much of
+// it the records taken have filled. Nothing is written out or read while
+// records are taken, so the rooms stay where they are until committed.
+struct output_rooms {
+    channel_room vrml, inventor, stl;
+    int32_t text_used = 0; // the same on both text channels
+    int32_t stl_used = 0;
+
+    // The line and its end on both text channels; false when it does not fit.
+    bool print_both(const char* text, int32_t length) {
+        if (text_used + length + 2 > vrml.count || text_used + length + 2 > inventor.count) return false;
+        for (uint8_t* room : {vrml.bytes + text_used, inventor.bytes + text_used}) {
+            std::memcpy(room, text, static_cast<size_t>(length));
+            room[length] = 13;
+            room[length + 1] = 10;
+        }
+        text_used += length + 2;
+        return true;
+    }
+
+    // The channels move over what was written.
+    void commit(int64_t stl_at) const {
+        channel_wrote(13, channel_here, text_used);
+        channel_wrote(14, channel_here, text_used);
+        if (stl_used > 0) channel_wrote(15, stl_at, stl_used);
+    }
+};
+
 } // namespace
 
-bool vertex_record_at_once() {
+int64_t vertex_records_at_once(int64_t most) {
     converter_state& s = converter;
     int64_t position = 0;
-    if (!nothing_waits() || !exact_position(s.read_position, &position)) return false;
-    const uint8_t* record = channel_held(12, mode_binary, position, vertex_record_bytes);
-    if (record == nullptr) return false;
-    const float x = float_at(record), y = float_at(record + 4), z = float_at(record + 8);
-    // A value that is not a finite number stops the template with an error.
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
-    char line[vertex_line_max];
-    if (!print_both(line, vertex_line_text(x, y, z, line))) return false;
+    if (!nothing_waits() || !exact_position(s.read_position, &position)) return 0;
+    output_rooms rooms;
+    rooms.vrml = channel_write_room(13, mode_output, channel_here);
+    rooms.inventor = channel_write_room(14, mode_output, channel_here);
+    const uint8_t* record = nullptr;
+    int64_t taken = 0;
+    // Relaxed: an event set meanwhile is seen at the next statement end.
+    while (taken < most && run_state.event_pending.load(std::memory_order_relaxed) == 0 &&
+           position <= static_cast<int64_t>(largest_exact_position)) {
+        const channel_held_bytes held = channel_held(12, mode_binary, position);
+        if (held.count < vertex_record_bytes) break;
+        const float x = float_at(held.bytes), y = float_at(held.bytes + 4), z = float_at(held.bytes + 8);
+        // A value that is not a finite number stops the template with an error.
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) break;
+        char line[vertex_line_max];
+        if (!rooms.print_both(line, vertex_line_text(x, y, z, line))) break;
+        record = held.bytes;
+        position += vertex_record_bytes;
+        ++taken;
+    }
+    if (taken == 0) return 0;
+    rooms.commit(0);
 
-    // 197-205: three reads at the read position, each value kept.
-    channel_take_held(12, position + 8, 4);
+    // 197-205 of the last record: three reads at the read position, each
+    // value kept.
+    channel_take_held(12, position - 4, 4);
     std::memcpy(&s.vertex_x, record, 4);
     std::memcpy(&s.vertex_y, record + 4, 4);
     std::memcpy(&s.vertex_z, record + 8, 4);
     std::memcpy(&s.transfer_value, record + 8, 4);
-    s.read_position = static_cast<double>(position + vertex_record_bytes);
-    return true;
+    s.read_position = static_cast<double>(position);
+    return taken;
 }
 
-bool face_record_at_once() {
+int64_t face_records_at_once(int64_t most) {
     converter_state& s = converter;
-    int64_t position = 0, first_vertex = 0, stl_at = 0;
+    int64_t position = 0, first_vertex = 0, stl_start = 0;
     if (!nothing_waits() || !exact_position(s.read_position, &position) ||
-        !exact_position(s.first_vertex_position, &first_vertex) || !exact_position(s.stl_position, &stl_at))
-        return false;
-
-    // 229-241: the count byte, then one index per corner; the first three
-    // give the facet's corners, the others keep theirs from faces before.
-    const uint8_t* count_byte = channel_held(12, mode_binary, position, 1);
-    if (count_byte == nullptr) return false;
-    const int32_t corners = *count_byte;
-    const uint8_t* indices = nullptr;
-    if (corners > 0 && (indices = channel_held(12, mode_binary, position + 1, 4 * corners)) == nullptr) return false;
+        !exact_position(s.first_vertex_position, &first_vertex) || !exact_position(s.stl_position, &stl_start))
+        return 0;
+    output_rooms rooms;
+    rooms.vrml = channel_write_room(13, mode_output, channel_here);
+    rooms.inventor = channel_write_room(14, mode_output, channel_here);
+    rooms.stl = channel_write_room(15, mode_binary, stl_start);
     double corner_vertex[3] = {s.corner_vertex_1, s.corner_vertex_2, s.corner_vertex_3};
-    for (int32_t k = 0; k < corners && k < 3; ++k) {
-        int32_t index;
-        std::memcpy(&index, indices + 4 * k, 4);
-        corner_vertex[k] = facet_corner_vertex(index);
-    }
-
-    // 247-275: each corner's record looked up again, 12 bytes from its start.
-    const uint8_t* corner_record[3];
-    int64_t corner_at[3];
-    for (int32_t k = 0; k < 3; ++k) {
-        if (!exact_position(facet_vertex_position(corner_vertex[k], s.first_vertex_position), &corner_at[k]))
-            return false;
-        corner_record[k] = channel_held(12, mode_binary, corner_at[k], vertex_record_bytes);
-        if (corner_record[k] == nullptr) return false;
-    }
-
-    // 237-244: the face line, the same on both text channels.
-    char line[255 * 14 + 3];
-    int32_t length = 0;
-    for (int32_t k = 0; k < corners; ++k) {
-        int32_t index;
-        std::memcpy(&index, indices + 4 * k, 4);
-        length += corner_item(index, line + length);
-    }
-    std::memcpy(line + length, "-1,", 3);
-    length += 3;
-    const channel_room stl = channel_write_room(15, mode_binary, stl_at);
-    if (stl.count < 50 || !print_both(line, length)) return false;
-    uint8_t* const facet = stl.bytes;
-
-    // 253-289: the corners' values, the normal, and the facet.
+    int64_t corner_at[3] = {};
+    const uint8_t* last_indices = nullptr;
+    int32_t corners = 0;
     float* const v = s.facet_values;
-    for (int32_t k = 0; k < 3; ++k) std::memcpy(&v[4 + 3 * k], corner_record[k], 12);
-    const float d = facet_difference(v[4], v[10]), e = facet_difference(v[5], v[11]),
-                f = facet_difference(v[6], v[12]), g = facet_difference(v[7], v[10]),
-                h = facet_difference(v[8], v[11]), l = facet_difference(v[9], v[12]);
-    s.normal_x = facet_cross_term(e, l, h, f);
-    s.normal_y = facet_cross_term(f, g, d, l);
-    s.normal_z = facet_cross_term(d, h, e, g);
-    v[1] = s.normal_x;
-    v[2] = s.normal_y;
-    v[3] = s.normal_z;
-    std::memcpy(facet, &v[1], 48);
-    facet[48] = 0;
-    facet[49] = 0;
-    channel_wrote(15, stl_at, 50);
+    float facet[13];
+    std::memcpy(facet, v, sizeof facet);
+    int64_t taken = 0;
+    // Relaxed: an event set meanwhile is seen at the next statement end.
+    while (taken < most && run_state.event_pending.load(std::memory_order_relaxed) == 0 &&
+           position <= static_cast<int64_t>(largest_exact_position) - 1024 &&
+           stl_start + rooms.stl_used <= static_cast<int64_t>(largest_exact_position) - 50) {
+        // 229-241: the count byte, then one index per corner; the first three
+        // give the facet's corners, the others keep theirs from faces before.
+        const channel_held_bytes held = channel_held(12, mode_binary, position);
+        if (held.count < 1) break;
+        const int32_t count = held.bytes[0];
+        if (held.count < 1 + 4 * count) break;
+        const uint8_t* indices = held.bytes + 1;
+        double face_vertex[3] = {corner_vertex[0], corner_vertex[1], corner_vertex[2]};
+        for (int32_t k = 0; k < count && k < 3; ++k) {
+            int32_t index;
+            std::memcpy(&index, indices + 4 * k, 4);
+            face_vertex[k] = facet_corner_vertex(index);
+        }
 
-    // The variables as the statements leave them; the last read was the
-    // third corner's z.
+        // 247-275: each corner's record looked up again, 12 bytes from its start.
+        const uint8_t* corner_record[3];
+        int64_t face_corner_at[3];
+        bool held_all = true;
+        for (int32_t k = 0; k < 3 && held_all; ++k) {
+            held_all = exact_position(facet_vertex_position(face_vertex[k], s.first_vertex_position),
+                                      &face_corner_at[k]);
+            if (!held_all) break;
+            const channel_held_bytes record = channel_held(12, mode_binary, face_corner_at[k]);
+            held_all = record.count >= vertex_record_bytes;
+            corner_record[k] = record.bytes;
+        }
+        if (!held_all || rooms.stl_used + 50 > rooms.stl.count) break;
+
+        // 237-244: the face line, the same on both text channels.
+        char line[255 * 14 + 3];
+        int32_t length = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            int32_t index;
+            std::memcpy(&index, indices + 4 * k, 4);
+            length += corner_item(index, line + length);
+        }
+        std::memcpy(line + length, "-1,", 3);
+        length += 3;
+        if (!rooms.print_both(line, length)) break;
+
+        // 253-289: the corners' values, the normal, and the facet.
+        for (int32_t k = 0; k < 3; ++k) std::memcpy(&facet[4 + 3 * k], corner_record[k], 12);
+        const float d = facet_difference(facet[4], facet[10]), e = facet_difference(facet[5], facet[11]),
+                    f = facet_difference(facet[6], facet[12]), g = facet_difference(facet[7], facet[10]),
+                    h = facet_difference(facet[8], facet[11]), l = facet_difference(facet[9], facet[12]);
+        facet[1] = facet_cross_term(e, l, h, f);
+        facet[2] = facet_cross_term(f, g, d, l);
+        facet[3] = facet_cross_term(d, h, e, g);
+        uint8_t* const out = rooms.stl.bytes + rooms.stl_used;
+        std::memcpy(out, &facet[1], 48);
+        out[48] = 0;
+        out[49] = 0;
+        rooms.stl_used += 50;
+
+        for (int32_t k = 0; k < 3; ++k) {
+            corner_vertex[k] = face_vertex[k];
+            corner_at[k] = face_corner_at[k];
+        }
+        corners = count;
+        if (count > 0) last_indices = indices + 4 * (count - 1);
+        position += 1 + 4 * count;
+        ++taken;
+    }
+    if (taken == 0) return 0;
+    rooms.commit(stl_start);
+
+    // The variables as the statements of the last face leave them; its last
+    // read was the third corner's z.
     channel_take_held(12, corner_at[2] + 8, 4);
     s.byte_buffer.storage[0] = static_cast<uint8_t>(corners);
     string_assign(&s.count_text, s.byte_buffer.str());
     s.corner_count = static_cast<float>(corners);
     s.corner_counter = static_cast<float>(corners + 1);
-    if (corners > 0) std::memcpy(&s.corner_index, indices + 4 * (corners - 1), 4);
+    if (last_indices != nullptr) std::memcpy(&s.corner_index, last_indices, 4);
     s.corner_vertex_1 = corner_vertex[0];
     s.corner_vertex_2 = corner_vertex[1];
     s.corner_vertex_3 = corner_vertex[2];
-    s.read_position = static_cast<double>(position + 1 + 4 * corners);
+    s.read_position = static_cast<double>(position);
     s.lookup_position = static_cast<double>(corner_at[2] + 8);
-    std::memcpy(&s.vertex_x, &v[10], 4);
-    std::memcpy(&s.vertex_y, &v[11], 4);
-    std::memcpy(&s.vertex_z, &v[12], 4);
+    std::memcpy(v, facet, sizeof facet);
+    s.normal_x = facet[1];
+    s.normal_y = facet[2];
+    s.normal_z = facet[3];
+    std::memcpy(&s.vertex_x, &facet[10], 4);
+    std::memcpy(&s.vertex_y, &facet[11], 4);
+    std::memcpy(&s.vertex_z, &facet[12], 4);
     s.scan_index = 13;
-    std::memcpy(&s.transfer_value, &v[12], 4);
-    s.stl_position = static_cast<double>(stl_at + 50);
-    return true;
+    std::memcpy(&s.transfer_value, &facet[12], 4);
+    s.stl_position = static_cast<double>(stl_start + rooms.stl_used);
+    return taken;
 }

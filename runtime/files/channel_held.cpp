@@ -40,15 +40,18 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(end - s->position)};
 }
 
-const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int32_t count) {
+channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position) {
     file_channel* s = bound_in_mode(channel, mode);
-    if (s == nullptr || !s->can_read || position < channel_here) return nullptr;
+    if (s == nullptr || !s->can_read || position < channel_here) return {};
     const int64_t at = offset_of(s, position);
-    if (at >= s->read_start && at + count <= s->read_end) return s->read_bytes + (at - s->read_start);
+    if (at >= s->read_start && at < s->read_end)
+        return {s->read_bytes + (at - s->read_start), static_cast<int32_t>(s->read_end - at)};
     // A slot keeps blocks only while it holds no written bytes, and a block
     // read while other bytes were held would not be in the cache.
-    if (s->cache == nullptr || s->write_buffer.length != 0 || s->held_failure != handle_ok) return nullptr;
-    return handle_cache_find(s->cache, at, count);
+    if (s->cache == nullptr || s->write_buffer.length != 0 || s->held_failure != handle_ok) return {};
+    channel_held_bytes held;
+    held.bytes = handle_cache_find(s->cache, at, &held.count);
+    return held;
 }
 
 void channel_take_held(int32_t channel, int64_t position, int32_t count) {

@@ -152,9 +152,10 @@ struct channel_held_bytes {
 };
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
 
-// The count bytes a get at the position would read, when they are held in
-// memory (any block kept of the file), else nullptr; valid as above.
-const uint8_t* channel_held(int32_t channel, int32_t mode, int64_t position, int32_t count);
+// The bytes a get at the position would read, as far as one block kept of
+// the file holds them from there (the block read last or any other in the
+// cache): a view valid as above, empty when none are held.
+channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position);
 
 // As reading count held bytes at the position would: the position moves
 // over them and the end flag is cleared.

@@ -37,6 +37,23 @@ TEST(CountedLoop, VariableRunsFromOneToTheBoundThenTakesTheNextValue) {
     EXPECT_EQ(variable, 4);
 }
 
+TEST(CountedLoop, BodyTakingSeveralPassesEndsWhereSinglePassesEnd) {
+    // Passes taken two at a time (one when one is left): the body starts at
+    // passes 1, 3, 5 and the variable ends past the bound as before.
+    const statement_runner run;
+    float variable = 0;
+    std::vector<float> starts;
+    std::vector<int64_t> left;
+    counted_loop_up_taking(run, 196, variable, 5.0L, [&](int64_t passes_left) {
+        starts.push_back(variable);
+        left.push_back(passes_left);
+        return passes_left >= 2 ? int64_t{2} : int64_t{1};
+    });
+    EXPECT_EQ(starts, (std::vector<float>{1, 3, 5}));
+    EXPECT_EQ(left, (std::vector<int64_t>{5, 3, 1}));
+    EXPECT_EQ(variable, 6);
+}
+
 TEST(CountedLoop, BoundBelowOneRunsNoPass) {
     const statement_runner run;
     float variable = 0;

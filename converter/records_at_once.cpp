@@ -11,6 +11,7 @@
 #include "runtime/control/errors.h"
 #include "runtime/control/run_state.h"
 #include "runtime/files/channels.h"
+#include "runtime/strings/number_text.h"
 
 namespace {
 
@@ -32,20 +33,10 @@ bool exact_position(double position, int64_t* whole) {
     return true;
 }
 
-// The corner as a printed number item: "-" or a space, the digits, the
-// item's space, then ", ". Returns the bytes written.
+// The corner as a printed number item: its number text and the item's
+// space, then ", ". Returns the bytes written.
 int32_t corner_item(int32_t index, char* out) {
-    const bool negative = index < 0;
-    uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(index) : static_cast<uint32_t>(index);
-    char digits[10];
-    int32_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    int32_t n = 0;
-    out[n++] = negative ? '-' : ' ';
-    while (count > 0) out[n++] = digits[--count];
+    int32_t n = number_text_int32_to(index, out);
     out[n++] = ' ';
     out[n++] = ',';
     out[n++] = ' ';
@@ -176,7 +167,7 @@ int64_t face_records_at_once(int64_t most) {
         if (!held_all || rooms.stl_used + 50 > rooms.stl.count) break;
 
         // 237-244: the face line, the same on both text channels.
-        char line[255 * 14 + 3];
+        char line[255 * (number_text_int32_longest + 3) + 3];
         int32_t length = 0;
         for (int32_t k = 0; k < count; ++k) {
             int32_t index;

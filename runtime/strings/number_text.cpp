@@ -2,6 +2,8 @@
 // other, then the decimal digits without leading zeros.
 #include "runtime/strings/number_text.h"
 
+#include <cstring>
+
 #include "runtime/strings/string_store.h"
 
 namespace {
@@ -9,27 +11,34 @@ namespace {
 // Longest text: the sign or space and the 20 digits of 2^64 - 1.
 constexpr int32_t longest_digits = 20;
 
-byte_string* number_text_of(bool negative, uint64_t magnitude) {
+// The sign place and the digits, written to out; returns the length.
+int32_t write_number_text(bool negative, uint64_t magnitude, uint8_t* out) {
     uint8_t digits[longest_digits];
     int32_t count = 0;
     do {
         digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
+    out[0] = negative ? '-' : ' ';
+    for (int32_t i = 0; i < count; ++i) out[1 + i] = digits[count - 1 - i];
+    return count + 1;
+}
 
-    byte_string* text = string_make_temporary(count + 1);
-    text->bytes[0] = negative ? '-' : ' ';
-    for (int32_t i = 0; i < count; ++i) text->bytes[1 + i] = digits[count - 1 - i];
-    return text;
+byte_string* number_text_of(bool negative, uint64_t magnitude) {
+    uint8_t text[longest_digits + 1];
+    const int32_t length = write_number_text(negative, magnitude, text);
+    byte_string* result = string_make_temporary(length);
+    std::memcpy(result->bytes, text, static_cast<size_t>(length));
+    return result;
 }
 
 // The magnitude of a signed value as unsigned, exact for the most negative
 // value too.
-byte_string* signed_number_text(int64_t value) {
-    const bool negative = value < 0;
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return number_text_of(negative, magnitude);
+uint64_t magnitude_of(int64_t value) {
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
+
+byte_string* signed_number_text(int64_t value) { return number_text_of(value < 0, magnitude_of(value)); }
 
 } // namespace
 
@@ -44,3 +53,7 @@ byte_string* number_text_uint64(uint64_t value) { return number_text_of(false, v
 byte_string* number_text_uint32(uint32_t value) { return number_text_of(false, value); }
 byte_string* number_text_uint16(uint16_t value) { return number_text_of(false, value); }
 byte_string* number_text_uint8(uint8_t value) { return number_text_of(false, value); }
+
+int32_t number_text_int32_to(int32_t value, char* out) {
+    return write_number_text(value < 0, magnitude_of(value), reinterpret_cast<uint8_t*>(out));
+}

@@ -18,6 +18,11 @@ byte_string* number_text_uint32(uint32_t value);
 byte_string* number_text_uint16(uint16_t value);
 byte_string* number_text_uint8(uint8_t value);
 
+// The number text of an int32 written to out (number_text_int32_longest
+// bytes of room) instead of a temporary; returns its length.
+inline constexpr int32_t number_text_int32_longest = 11; // "-2147483648"
+int32_t number_text_int32_to(int32_t value, char* out);
+
 // Reads the leading number of a text (blanks skipped, &H/&O prefixes,
 // exponent letters E/e/D/d), correctly rounded to extended precision
 // (long double, the 80-bit format on x86-64). Too many hexadecimal or octal

@@ -43,6 +43,14 @@ TEST_F(number_text, SignOrSpaceThenDigits) {
     }
 }
 
+TEST_F(number_text, Int32IntoABufferIsTheSameText) {
+    for (int32_t value : {0, 7, -7, 10, -10, 123456789, INT32_MAX, INT32_MIN}) {
+        char out[number_text_int32_longest];
+        const int32_t length = number_text_int32_to(value, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), bytes_of(number_text_int32(value))) << value;
+    }
+}
+
 TEST_F(number_text, WorksWhileAnErrorIsPending) {
     error_state.error_pending = 5;
     EXPECT_EQ(bytes_of(number_text_int32(42)), " 42");

@@ -49,6 +49,28 @@ float float_at(const uint8_t* bytes) {
     return value;
 }
 
+// The PLY file's bytes held in memory, remembered by the block they lie in,
+// so that the next look into the same block (the next record, a corner near
+// the last one) asks the file layer nothing. The blocks stay where they are
+// while records are taken: nothing is read or written out meanwhile.
+struct held_block {
+    int64_t first = 0; // 1-based position of bytes[0]
+    int64_t end = 0;   // 1-based position after the last byte
+    const uint8_t* bytes = nullptr;
+
+    // The count bytes at a 1-based position, or nullptr when no block holds
+    // them all.
+    const uint8_t* at(int64_t position, int32_t count) {
+        if (position >= first && position + count <= end) return bytes + (position - first);
+        const channel_held_bytes held = channel_held(12, mode_binary, position);
+        if (held.count < count) return nullptr;
+        first = position - held.before;
+        end = position + held.count;
+        bytes = held.bytes - held.before;
+        return held.bytes;
+    }
+};
+
 // What the text channels and the STL channel hold room for, and how much of
 // it the records taken have filled. Nothing is written out or read while
 // records are taken, so the rooms stay where they are until committed.
@@ -86,19 +108,20 @@ int64_t vertex_records_at_once(int64_t most) {
     output_rooms rooms;
     rooms.vrml = channel_write_room(13, mode_output, channel_here);
     rooms.inventor = channel_write_room(14, mode_output, channel_here);
+    held_block records;
     const uint8_t* record = nullptr;
     int64_t taken = 0;
     // Relaxed: an event set meanwhile is seen at the next statement end.
     while (taken < most && run_state.event_pending.load(std::memory_order_relaxed) == 0 &&
            position <= static_cast<int64_t>(largest_exact_position)) {
-        const channel_held_bytes held = channel_held(12, mode_binary, position);
-        if (held.count < vertex_record_bytes) break;
-        const float x = float_at(held.bytes), y = float_at(held.bytes + 4), z = float_at(held.bytes + 8);
+        const uint8_t* const held = records.at(position, vertex_record_bytes);
+        if (held == nullptr) break;
+        const float x = float_at(held), y = float_at(held + 4), z = float_at(held + 8);
         // A value that is not a finite number stops the template with an error.
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) break;
         char line[vertex_line_max];
         if (!rooms.print_both(line, vertex_line_text(x, y, z, line))) break;
-        record = held.bytes;
+        record = held;
         position += vertex_record_bytes;
         ++taken;
     }
@@ -133,6 +156,7 @@ int64_t face_records_at_once(int64_t most) {
     float* const v = s.facet_values;
     float facet[13];
     std::memcpy(facet, v, sizeof facet);
+    held_block records, vertices; // the face records read in turn; the corners looked up
     int64_t taken = 0;
     // Relaxed: an event set meanwhile is seen at the next statement end.
     while (taken < most && run_state.event_pending.load(std::memory_order_relaxed) == 0 &&
@@ -140,11 +164,11 @@ int64_t face_records_at_once(int64_t most) {
            stl_start + rooms.stl_used <= static_cast<int64_t>(largest_exact_position) - 50) {
         // 229-241: the count byte, then one index per corner; the first three
         // give the facet's corners, the others keep theirs from faces before.
-        const channel_held_bytes held = channel_held(12, mode_binary, position);
-        if (held.count < 1) break;
-        const int32_t count = held.bytes[0];
-        if (held.count < 1 + 4 * count) break;
-        const uint8_t* indices = held.bytes + 1;
+        const uint8_t* const count_byte = records.at(position, 1);
+        if (count_byte == nullptr) break;
+        const int32_t count = *count_byte;
+        const uint8_t* const indices = count > 0 ? records.at(position + 1, 4 * count) : count_byte + 1;
+        if (indices == nullptr) break;
         double face_vertex[3] = {corner_vertex[0], corner_vertex[1], corner_vertex[2]};
         for (int32_t k = 0; k < count && k < 3; ++k) {
             int32_t index;
@@ -160,9 +184,8 @@ int64_t face_records_at_once(int64_t most) {
             held_all = exact_position(facet_vertex_position(face_vertex[k], s.first_vertex_position),
                                       &face_corner_at[k]);
             if (!held_all) break;
-            const channel_held_bytes record = channel_held(12, mode_binary, face_corner_at[k]);
-            held_all = record.count >= vertex_record_bytes;
-            corner_record[k] = record.bytes;
+            corner_record[k] = vertices.at(face_corner_at[k], vertex_record_bytes);
+            held_all = corner_record[k] != nullptr;
         }
         if (!held_all || rooms.stl_used + 50 > rooms.stl.count) break;
 

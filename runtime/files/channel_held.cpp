@@ -37,7 +37,8 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
         if (size < end) end = size;
         if (s->position >= end) return {};
     }
-    return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(end - s->position)};
+    return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(end - s->position),
+            static_cast<int32_t>(s->position - s->read_start)};
 }
 
 channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position) {
@@ -45,13 +46,16 @@ channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position)
     if (s == nullptr || !s->can_read || position < channel_here) return {};
     const int64_t at = offset_of(s, position);
     if (at >= s->read_start && at < s->read_end)
-        return {s->read_bytes + (at - s->read_start), static_cast<int32_t>(s->read_end - at)};
+        return {s->read_bytes + (at - s->read_start), static_cast<int32_t>(s->read_end - at),
+                static_cast<int32_t>(at - s->read_start)};
     // A slot keeps blocks only while it holds no written bytes, and a block
     // read while other bytes were held would not be in the cache.
     if (s->cache == nullptr || s->write_buffer.length != 0 || s->held_failure != handle_ok) return {};
-    channel_held_bytes held;
-    held.bytes = handle_cache_find(s->cache, at, &held.count);
-    return held;
+    int64_t start = 0;
+    int32_t length = 0;
+    const uint8_t* block = handle_cache_block(s->cache, at, &start, &length);
+    if (block == nullptr) return {};
+    return {block + (at - start), static_cast<int32_t>(start + length - at), static_cast<int32_t>(at - start)};
 }
 
 void channel_take_held(int32_t channel, int64_t position, int32_t count) {

@@ -148,7 +148,8 @@ inline constexpr int64_t channel_here = 0;
 // in the mode given, or an error is pending.
 struct channel_held_bytes {
     const uint8_t* bytes = nullptr;
-    int32_t count = 0;
+    int32_t count = 0;  // bytes from the position on
+    int32_t before = 0; // bytes the same block holds just before the position (bytes - before is its start)
 };
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
 

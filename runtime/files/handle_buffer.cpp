@@ -112,14 +112,14 @@ handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, in
     return handle_ok;
 }
 
-const uint8_t* handle_cache_find(handle_block_cache* cache, int64_t offset, int32_t* count) {
-    *count = 0;
+const uint8_t* handle_cache_block(handle_block_cache* cache, int64_t offset, int64_t* start, int32_t* length) {
     const int64_t block_start = offset - offset % handle_block_bytes;
     handle_cached_block* block = block_holding(cache, block_start);
     if (block == nullptr || offset - block_start >= block->length) return nullptr;
     block->last_use = ++cache->clock;
-    *count = static_cast<int32_t>(block->length - (offset - block_start));
-    return block->bytes + (offset - block_start);
+    *start = block_start;
+    *length = block->length;
+    return block->bytes;
 }
 
 void handle_cache_forget(handle_block_cache* cache) {

@@ -76,10 +76,10 @@ void handle_buffer_free(handle_write_buffer* buffer);
 handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, int64_t offset, uint8_t* destination,
                                 int32_t count, int32_t* done);
 
-// The bytes a cached block holds from offset to its end (the use counted as
-// a read's would be); *count gets how many, 0 when no block holds offset.
-// Never goes to the OS.
-const uint8_t* handle_cache_find(handle_block_cache* cache, int64_t offset, int32_t* count);
+// The cached block that holds the byte at offset (its use counted as a
+// read's would be), or nullptr: its bytes, the file offset of its first byte
+// and its length. Never goes to the OS.
+const uint8_t* handle_cache_block(handle_block_cache* cache, int64_t offset, int64_t* start, int32_t* length);
 
 // Forgets every cached block (their memory is kept for reuse).
 void handle_cache_forget(handle_block_cache* cache);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "runtime/strings/float32_decimal.h"
+#include "runtime/strings/number_text.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ int32_t write_integer(uint128 n, char* out) {
         reversed[len++] = static_cast<char>('0' + static_cast<uint32_t>(n % 10));
         n /= 10;
     }
-    for (auto small = static_cast<uint64_t>(n); small != 0; small /= 10)
-        reversed[len++] = static_cast<char>('0' + small % 10);
-    for (int32_t i = 0; i < len; ++i) out[i] = reversed[len - 1 - i];
-    return len;
+    if (len == 0) return n == 0 ? 0 : number_digits_to(static_cast<uint64_t>(n), out);
+    // Beyond 64 bits: the low digits were taken above, the rest are below 2^64.
+    const int32_t high = number_digits_to(static_cast<uint64_t>(n), out);
+    for (int32_t i = 0; i < len; ++i) out[high + i] = reversed[len - 1 - i];
+    return high + len;
 }
 
 } // namespace
@@ -89,9 +91,7 @@ int32_t float32_field_10_4(float value, char* text) {
     std::memcpy(text + n, digits, static_cast<size_t>(k));
     n += k;
     text[n++] = '.';
-    for (int32_t i = 3; i >= 0; --i) {
-        text[n + i] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
-    }
+    std::memcpy(text + n, number_digit_pairs + 2 * (decimals / 100), 2);
+    std::memcpy(text + n + 2, number_digit_pairs + 2 * (decimals % 100), 2);
     return n + 4;
 }

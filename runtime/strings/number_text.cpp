@@ -13,15 +13,8 @@ constexpr int32_t longest_digits = 20;
 
 // The sign place and the digits, written to out; returns the length.
 int32_t write_number_text(bool negative, uint64_t magnitude, uint8_t* out) {
-    uint8_t digits[longest_digits];
-    int32_t count = 0;
-    do {
-        digits[count++] = static_cast<uint8_t>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
     out[0] = negative ? '-' : ' ';
-    for (int32_t i = 0; i < count; ++i) out[1 + i] = digits[count - 1 - i];
-    return count + 1;
+    return 1 + number_digits_to(magnitude, reinterpret_cast<char*>(out + 1));
 }
 
 byte_string* number_text_of(bool negative, uint64_t magnitude) {
@@ -41,6 +34,31 @@ uint64_t magnitude_of(int64_t value) {
 byte_string* signed_number_text(int64_t value) { return number_text_of(value < 0, magnitude_of(value)); }
 
 } // namespace
+
+const char number_digit_pairs[201] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+int32_t number_digits_to(uint64_t value, char* out) {
+    // The count first, then the digits from the last one back, two at a time.
+    int32_t count = 1;
+    for (uint64_t power = 10; count < longest_digits && value >= power; power *= 10) ++count;
+    char* last = out + count;
+    while (value >= 100) {
+        const uint64_t pair = value % 100;
+        value /= 100;
+        last -= 2;
+        last[0] = number_digit_pairs[2 * pair];
+        last[1] = number_digit_pairs[2 * pair + 1];
+    }
+    if (value >= 10) {
+        last[-2] = number_digit_pairs[2 * value];
+        last[-1] = number_digit_pairs[2 * value + 1];
+    } else {
+        last[-1] = static_cast<char>('0' + value);
+    }
+    return count;
+}
 
 byte_string* number_text_int64(int64_t value) { return signed_number_text(value); }
 byte_string* number_text_int32(int32_t value) { return signed_number_text(value); }

@@ -18,6 +18,13 @@ byte_string* number_text_uint32(uint32_t value);
 byte_string* number_text_uint16(uint16_t value);
 byte_string* number_text_uint8(uint8_t value);
 
+// The decimal digits of value, most significant first, written to out (20
+// bytes of room; "0" for 0); returns their count.
+int32_t number_digits_to(uint64_t value, char* out);
+
+// "00", "01", ... "99": the two digits of n at number_digit_pairs + 2 * n.
+extern const char number_digit_pairs[201];
+
 // The number text of an int32 written to out (number_text_int32_longest
 // bytes of room) instead of a temporary; returns its length.
 inline constexpr int32_t number_text_int32_longest = 11; // "-2147483648"

@@ -19,6 +19,8 @@ TEST_F(number_text, SignOrSpaceThenDigits) {
         {"int32 -5", [] { return number_text_int32(-5); }, "-5"},
         {"int32 -1", [] { return number_text_int32(-1); }, "-1"},
         {"int32 10", [] { return number_text_int32(10); }, " 10"},
+        {"int32 99", [] { return number_text_int32(99); }, " 99"},
+        {"int32 -100", [] { return number_text_int32(-100); }, "-100"},
         {"int32 max", [] { return number_text_int32(INT32_MAX); }, " 2147483647"},
         {"int32 min", [] { return number_text_int32(INT32_MIN); }, "-2147483648"},
         {"int64 max", [] { return number_text_int64(INT64_MAX); }, " 9223372036854775807"},

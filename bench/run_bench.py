@@ -124,7 +124,12 @@ def run_measured(command, cwd, env=None):
     memory comes from GNU time (-f %M), whose child starts from time's own
     small process: a child forked from this Python process and measured with
     wait4 would count this process's pages too. Without /usr/bin/time it is
-    wait4's figure, an upper bound."""
+    wait4's figure, an upper bound.
+
+    Every run starts with nothing left to write back from the runs before
+    (os.sync, not timed): otherwise a program would pay for the previous
+    one's files, and the one after a large writer would lose most."""
+    os.sync()
     timed = os.path.exists("/usr/bin/time")
     with tempfile.NamedTemporaryFile("r", prefix="plyconv-bench-time-") as report:
         full = ["/usr/bin/time", "-f", "%M", "-o", report.name] + command if timed else command
@@ -265,6 +270,7 @@ def window_conversion(program, mesh, work):
         time.sleep(0.3)
         subprocess.run(["xdotool", "type", "--delay", "20", base], env=env, check=True)
         temporary = os.path.join(folder, "TEMP2.TMP")
+        os.sync()  # as for the other runs: nothing left to write back
         start = time.perf_counter()
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         seen = False
@@ -397,6 +403,7 @@ def main():
     read_through(mesh)
     read_seconds = time.perf_counter() - start
     out_bytes = plyconv.output_bytes[mesh]
+    os.sync()
     start = time.perf_counter()
     with open(os.path.join(out, "floor.bin"), "wb") as f:
         block = b"\0" * (1 << 20)

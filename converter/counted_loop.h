@@ -26,24 +26,10 @@ inline int64_t counted_loop_passes(long double bound) {
     return static_cast<int64_t>(bound); // the whole part: bound is positive
 }
 
-// FOR variable = 1 TO bound: body runs once per pass.
-template <class Variable, class Body>
-void counted_loop_up(const statement_runner& run, int32_t line, Variable& variable, long double bound,
-                     Body&& body) {
-    const int64_t passes = counted_loop_passes(bound);
-    int64_t pass = 1;
-    run(line, [&] { variable = 1; });
-    while (pass <= passes) {
-        body();
-        ++pass;
-        run(line, [&] { variable = static_cast<Variable>(pass); });
-    }
-}
-
-// The same loop where the body may take several passes in one go: it is
-// given the passes left and returns how many it took (at least one). The
-// loop head's statement then runs once, with the variable at the next pass,
-// as it would after the last of them.
+// FOR variable = 1 TO bound where the body may take several passes in one
+// go: it is given the passes left and returns how many it took (at least
+// one). The loop head's statement then runs once, with the variable at the
+// next pass, as it would after the last of them.
 template <class Variable, class Body>
 void counted_loop_up_taking(const statement_runner& run, int32_t line, Variable& variable, long double bound,
                             Body&& body) {
@@ -54,6 +40,16 @@ void counted_loop_up_taking(const statement_runner& run, int32_t line, Variable&
         pass += body(passes - pass + 1);
         run(line, [&] { variable = static_cast<Variable>(pass); });
     }
+}
+
+// FOR variable = 1 TO bound: body runs once per pass.
+template <class Variable, class Body>
+void counted_loop_up(const statement_runner& run, int32_t line, Variable& variable, long double bound,
+                     Body&& body) {
+    counted_loop_up_taking(run, line, variable, bound, [&](int64_t) {
+        body();
+        return int64_t{1};
+    });
 }
 
 // FOR variable = first TO 1 STEP -1 over a float64 variable: body runs while

@@ -83,8 +83,8 @@ struct script_op {
 
 // Positions cluster near the last one (as values of a record do) and
 // sometimes jump anywhere in the first 800 kB, past the 512 KiB the block
-// cache keeps; lengths are mostly a value, sometimes longer than a block or
-// than the write buffer.
+// cache keeps; lengths are mostly a value, sometimes longer than a block,
+// now and then longer than the write buffer.
 std::vector<script_op> make_script(uint32_t seed, int count) {
     std::mt19937 random(seed);
     auto pick = [&](int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random); };
@@ -102,13 +102,22 @@ std::vector<script_op> make_script(uint32_t seed, int count) {
         if (op.kind == op_read_line) op.channel = 3;
         op.position = pick(0, 1) == 0 ? near + pick(-64, 64) : pick(1, 800000);
         if (pick(0, 40) == 0) op.position = pick(-2, 0);
-        int64_t length = pick(0, 30) == 0 ? pick(16000, 70000) : pick(0, 9) == 0 ? pick(100, 5000) : pick(0, 12);
+        int64_t length = pick(0, 30) == 0   ? pick(handle_block_bytes - 400, handle_write_bytes + 6000)
+                         : pick(0, 9) == 0 ? pick(100, 5000)
+                                           : pick(0, 12);
         // The text file stays short: reading it back goes byte by byte.
         if (op.kind == op_print || op.channel == 3) length = std::min<int64_t>(length, 300);
         if (op.channel == 3) op.position %= 4000;
         const std::string alphabet = "abc  ,-0123456789\r\n\x1a";
         const int64_t last = static_cast<int64_t>(alphabet.size()) - 1;
-        for (int64_t k = 0; k < length; ++k) op.bytes += alphabet[static_cast<size_t>(pick(0, last))];
+        // Long runs repeat a random stretch: what matters there is where they
+        // start and end, and drawing every byte would make the test slow.
+        for (int64_t k = 0; k < std::min<int64_t>(length, 997); ++k)
+            op.bytes += alphabet[static_cast<size_t>(pick(0, last))];
+        const std::string stretch = op.bytes;
+        while (static_cast<int64_t>(op.bytes.size()) < length)
+            op.bytes.append(stretch, 0,
+                            std::min(stretch.size(), static_cast<size_t>(length) - op.bytes.size()));
         op.trailing_space = pick(0, 3) == 0;
         op.next_zone = pick(0, 5) == 0;
         op.end_line = pick(0, 2) == 0;

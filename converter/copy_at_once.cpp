@@ -44,18 +44,10 @@ int32_t line_end(const uint8_t* bytes, int32_t count) {
     return end;
 }
 
-// The copy's whole cleaning of one line in one pass, as trim, space scan,
-// retrim and comma scan leave it: the spaces at both ends left out, every
-// run of spaces inside made one, and a run in front of a comma left out
-// whole.
-struct cleaning {
-    int32_t length = 0;        // of the cleaned line
-    int32_t retrimmed = 0;     // after the space scan and the retrim: what the remeasure gives
-    bool cut = false;          // either scan cut a character
-};
+} // namespace
 
-cleaning clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
-    cleaning c;
+copy_cleaning copy_clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
+    copy_cleaning c;
     int32_t i = 0;
     while (i < length && from[i] == ' ') ++i;
     int32_t spaces = 0; // the run of spaces before the byte at i
@@ -78,9 +70,12 @@ cleaning clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
         }
         to[c.length++] = byte;
     }
+    // Spaces at the end are never followed by text: trimmed.
     c.retrimmed += c.length;
     return c;
 }
+
+namespace {
 
 // The variables the statements of the last line taken leave. The bytes lie
 // in what the channels hold (the line read in channel 13's block, the
@@ -137,7 +132,7 @@ void copy_lines_at_once() {
         if (end + 2 > room.count - written) break;
 
         uint8_t* const out = room.bytes + written;
-        const cleaning c = clean_line(line, end, out);
+        const copy_cleaning c = copy_clean_line(line, end, out);
         out[c.length] = 13;
         out[c.length + 1] = 10;
         read += next_line;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,34 @@ void clean_stepwise(const std::string& line) {
     string_assign(&s.current_text, string_trim_left(string_trim_right(&s.current_text)));
     s.line_length = static_cast<float>(s.current_text.length);
     copy_scan_stepwise(run, {325, 326, 327, 328}, copy_scan_commas);
+}
+
+TEST(CopyCleanLine, SameAsTrimAndBothScans) {
+    // Lines over an alphabet rich in spaces and commas, short and long (the
+    // long ones past any sixteen-byte stretch), against the scans' whole
+    // results applied in the statements' order.
+    std::mt19937 random(3);
+    const std::string alphabet = "    ,,ab1.-";
+    for (int i = 0; i < 40000; ++i) {
+        std::string line(static_cast<size_t>(i % 3 == 0 ? random() % 90 : random() % 20), ' ');
+        for (char& c : line) c = alphabet[random() % alphabet.size()];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
+        const int32_t length = static_cast<int32_t>(line.size());
+
+        int32_t first = 0, last = length;
+        while (first < last && bytes[first] == ' ') ++first;
+        while (last > first && bytes[last - 1] == ' ') --last;
+        std::vector<uint8_t> collapsed(line.size() + 1), expected(line.size() + 1), cleaned(line.size() + 1);
+        const int32_t collapsed_length = copy_collapse_space_runs(bytes + first, last - first, collapsed.data());
+        const int32_t expected_length = copy_drop_spaces_before_commas(collapsed.data(), collapsed_length, expected.data());
+
+        const copy_cleaning c = copy_clean_line(bytes, length, cleaned.data());
+        ASSERT_EQ(std::string(cleaned.begin(), cleaned.begin() + c.length),
+                  std::string(expected.begin(), expected.begin() + expected_length))
+            << '"' << line << '"';
+        EXPECT_EQ(c.retrimmed, collapsed_length) << '"' << line << '"';
+        EXPECT_EQ(c.cut, expected_length < last - first) << '"' << line << '"';
+    }
 }
 
 class CopyAtOnce : public testing::Test {

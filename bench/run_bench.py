@@ -3,7 +3,8 @@
 
 Makes the meshes itself (binary little-endian PLY in the layout plyconv
 reads), runs each program several times, interleaved so that a busy machine
-slows them alike, and prints the median wall time, the ratios and the peak
+slows them alike, and prints the median wall time, the ratios (the median
+of each round's ratio: the two ran one after the other) and the peak
 resident memory of each. The outputs of every plyconv run are compared byte
 for byte with those of its first run, and with those of a reference build
 when one is given (--reference), so that a faster build is also proven to
@@ -384,6 +385,15 @@ def main():
         runs = results.get((size, name))
         return max(r.peak_kib for r in runs) if runs else None
 
+    def paired_ratio(size, name):
+        """plyconv's time over the other program's, round by round (the two
+        ran one after the other, so that a slow spell of the machine slows
+        both), and the median of those ratios."""
+        mine, theirs = results.get((size, ply)), results.get((size, name))
+        if not mine or not theirs:
+            return None
+        return statistics.median(a.seconds / b.seconds for a, b in zip(mine, theirs))
+
     print()
     header = f"{'faces':>9}  {'program':<22} {'median s':>9} {'peak MiB':>9} {'plyconv / it':>13}"
     print(header)
@@ -393,7 +403,7 @@ def main():
             m = median(size, name)
             if m is None:
                 continue
-            ratio = "" if name == ply else f"{median(size, ply) / m:13.2f}"
+            ratio = "" if name == ply else f"{paired_ratio(size, name):13.2f}"
             print(f"{size:>9}  {name:<22} {m:9.2f} {mib(peak(size, name)):9.1f} {ratio:>13}")
 
     # The I/O floor at the largest size: reading the PLY file from the page
@@ -417,17 +427,16 @@ def main():
     # Goals.
     failed = False
     print("\nGoals")
-    t = median(largest, ply)
-    ctm = median(largest, "ctmconv (STL)")
-    vtk = median(largest, "VTK (STL+IV+WRL)")
-    if ctm is None:
+    to_ctm = paired_ratio(largest, "ctmconv (STL)")
+    to_vtk = paired_ratio(largest, "VTK (STL+IV+WRL)")
+    if to_ctm is None:
         print("  1. not measured: ctmconv is not installed (openctm-tools)")
         failed = True
     else:
-        ok = t <= ctm and (vtk is None or t <= vtk / 10)
+        ok = to_ctm <= 1.0 and (to_vtk is None or to_vtk <= 0.1)
         failed |= not ok
-        vtk_text = f", plyconv / VTK {t / vtk:.2f} (goal <= 0.10)" if vtk else ", VTK not installed"
-        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv {t / ctm:.2f} (goal <= 1.00){vtk_text}")
+        vtk_text = f", plyconv / VTK {to_vtk:.2f} (goal <= 0.10)" if to_vtk else ", VTK not installed"
+        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv {to_ctm:.2f} (goal <= 1.00){vtk_text}")
     worst = max(peak(size, ply) for size in sizes)
     ok = mib(worst) < MEMORY_GOAL_MIB
     failed |= not ok

@@ -1,6 +1,5 @@
-// The copy's lines in one go: read from the block channel 13 holds, trimmed
-// and cleaned by the scans' whole results, written into the room channel 12
-// holds.
+// The copy's lines in one go: read from the block channel 13 holds, cleaned
+// in one pass each, written into the room channel 12 holds.
 #include "converter/copy_at_once.h"
 
 #include <cstring>

@@ -141,9 +141,10 @@ int64_t vertex_records_at_once(int64_t most) {
 
 int64_t face_records_at_once(int64_t most) {
     converter_state& s = converter;
-    int64_t position = 0, first_vertex = 0, stl_start = 0;
-    if (!nothing_waits() || !exact_position(s.read_position, &position) ||
-        !exact_position(s.first_vertex_position, &first_vertex) || !exact_position(s.stl_position, &stl_start))
+    // The corners' positions are checked one by one below, the first vertex
+    // position with them.
+    int64_t position = 0, stl_start = 0;
+    if (!nothing_waits() || !exact_position(s.read_position, &position) || !exact_position(s.stl_position, &stl_start))
         return 0;
     output_rooms rooms;
     rooms.vrml = channel_write_room(13, mode_output, channel_here);

@@ -4,46 +4,10 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "converter/converter_state.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/run_state.h"
 #include "runtime/files/channels.h"
-
-namespace {
-
-bool is_line_end(uint8_t byte) { return byte == 13 || byte == 10 || byte == 26; }
-
-// The first byte below 32 among bytes[0 .. count), or count. Every byte that
-// may end a line (10, 13, 26) is one; the text the converter writes has no
-// other, so this finds line ends sixteen bytes at a time.
-int32_t first_control_byte(const uint8_t* bytes, int32_t count) {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i highest = _mm_set1_epi8(31);
-    for (; i + 16 <= count; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        // A byte is at most 31 when the larger of it and 31 is 31.
-        const int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(chunk, highest), highest));
-        if (below != 0) return i + __builtin_ctz(static_cast<unsigned>(below));
-    }
-#endif
-    for (; i < count; ++i)
-        if (bytes[i] < 32) return i;
-    return count;
-}
-
-// Where the line at bytes ends: the first 10, 13 or 26, or count.
-int32_t line_end(const uint8_t* bytes, int32_t count) {
-    int32_t end = first_control_byte(bytes, count);
-    while (end < count && !is_line_end(bytes[end])) end += 1 + first_control_byte(bytes + end + 1, count - end - 1);
-    return end;
-}
-
-} // namespace
 
 copy_cleaning copy_clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
     copy_cleaning c;
@@ -120,7 +84,7 @@ void copy_lines_at_once() {
     while (run_state.event_pending.load(std::memory_order_relaxed) == 0) {
         const uint8_t* line = held.bytes + read;
         const int32_t left = held.count - read;
-        const int32_t end = line_end(line, left);
+        const int32_t end = channel_input_line_end(line, left);
         // The line end and the two bytes a read looks at after the line must
         // be held; byte 26 ends the file, which the statements handle.
         if (end + 2 >= left || line[end] == 26) break;

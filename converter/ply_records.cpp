@@ -7,8 +7,6 @@
 // least one byte per face record: a header that promises more is refused.
 // A body that still ends inside the face records reads zeros from there on,
 // and the end of the run says so.
-#include <cmath>
-
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/facet_math.h"
@@ -48,17 +46,6 @@ bool byte_exists(long double position) {
 // aside during that print.
 void print_vertex_line(int32_t channel) {
     converter_state& s = converter;
-    if (std::isfinite(s.vertex_x) && std::isfinite(s.vertex_y) && std::isfinite(s.vertex_z) &&
-        !error_is_pending()) {
-        // Finite values fill the template without an error: the line is
-        // made straight from their bits.
-        char text[vertex_line_max];
-        const int32_t length = vertex_line_text(s.vertex_x, s.vertex_y, s.vertex_z, text);
-        byte_string* line = string_from_bytes(text, length); // over text: released before it goes
-        channel_print(channel, line, false, false, true);
-        string_release(line);
-        return;
-    }
     byte_string* output = string_new(0, false);
     byte_string* template_text = string_new(0, false);
     string_assign(template_text, string_from_text(vertex_template));

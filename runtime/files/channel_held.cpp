@@ -1,5 +1,9 @@
 // Held bytes: views of the blocks a channel keeps of its file and of the
 // room left in its write buffer, for transfers done in memory.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "runtime/control/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
@@ -22,7 +26,35 @@ int64_t offset_of(const file_channel* s, int64_t position) {
     return position == channel_here ? s->position : position - 1;
 }
 
+// The first byte below 32 among bytes[0 .. count), or count. Every byte that
+// may end an input line (10, 13, 26) is one, and text rarely has others, so
+// this finds line ends sixteen bytes at a time.
+int32_t first_control_byte(const uint8_t* bytes, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(31);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        // A byte is at most 31 when the larger of it and 31 is 31.
+        const int below = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(chunk, highest), highest));
+        if (below != 0) return i + __builtin_ctz(static_cast<unsigned>(below));
+    }
+#endif
+    for (; i < count; ++i)
+        if (bytes[i] < 32) return i;
+    return count;
+}
+
+bool is_input_line_end(uint8_t byte) { return byte == 13 || byte == 10 || byte == 26; }
+
 } // namespace
+
+int32_t channel_input_line_end(const uint8_t* bytes, int32_t count) {
+    int32_t end = first_control_byte(bytes, count);
+    while (end < count && !is_input_line_end(bytes[end]))
+        end += 1 + first_control_byte(bytes + end + 1, count - end - 1);
+    return end;
+}
 
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     const file_channel* s = bound_in_mode(channel, mode);

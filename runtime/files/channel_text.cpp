@@ -55,26 +55,22 @@ void finish_line_end(int32_t slot, int32_t t) {
     step_back(slot);
 }
 
-// Takes the line's bytes that lie in the block read last (handle_read's
-// window) up to the next byte that may end the line, as reading them one by
-// one would: the position moves over them and the end flag is cleared.
-// True when it took any.
-bool take_window_run(int32_t slot, bool input_mode, std::string* line) {
-    file_channel* s = handle_slot(slot);
-    if (s->position < s->read_start || s->position >= s->read_end) return false;
-    const uint8_t* from = s->read_bytes + (s->position - s->read_start);
-    const uint8_t* end = s->read_bytes + (s->read_end - s->read_start);
-    const uint8_t* stop = from;
+// Takes the line's bytes that are held in memory up to the next byte that
+// may end the line, as reading them one by one would: the position moves
+// over them and the end flag is cleared. True when it took any.
+bool take_held_run(int32_t channel, bool input_mode, std::string* line) {
+    const channel_held_bytes held = channel_held_input(channel, input_mode ? mode_input : mode_binary);
+    if (held.count == 0) return false;
+    int32_t run = 0;
     if (input_mode) {
-        while (stop < end && *stop != 13 && *stop != 10 && *stop != 26) ++stop;
+        run = channel_input_line_end(held.bytes, held.count);
     } else {
-        const void* found = std::memchr(from, 10, static_cast<size_t>(end - from));
-        stop = found == nullptr ? end : static_cast<const uint8_t*>(found);
+        const void* found = std::memchr(held.bytes, 10, static_cast<size_t>(held.count));
+        run = found == nullptr ? held.count : static_cast<int32_t>(static_cast<const uint8_t*>(found) - held.bytes);
     }
-    if (stop == from) return false;
-    line->append(reinterpret_cast<const char*>(from), static_cast<size_t>(stop - from));
-    s->position += stop - from;
-    s->end_flag = false;
+    if (run == 0) return false;
+    line->append(reinterpret_cast<const char*>(held.bytes), static_cast<size_t>(run));
+    channel_take_held(channel, channel_here, run);
     return true;
 }
 
@@ -179,7 +175,7 @@ void channel_read_line(int32_t channel, byte_string* target) {
     line.clear();
     bool any_byte = false;
     for (;;) {
-        if (take_window_run(slot, input_mode, &line)) any_byte = true;
+        if (take_held_run(channel, input_mode, &line)) any_byte = true;
         const int32_t byte = read_byte(slot, input_mode);
         if (byte == byte_failed) return; // the bytes collected are dropped
         if (byte == byte_end) {

@@ -153,6 +153,10 @@ struct channel_held_bytes {
 };
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
 
+// Where a line of an input channel ends in held bytes: the first 10, 13 or
+// 26 among bytes[0 .. count), or count.
+int32_t channel_input_line_end(const uint8_t* bytes, int32_t count);
+
 // The bytes a get at the position would read, as far as one block kept of
 // the file holds them from there (the block read last or any other in the
 // cache): a view valid as above, empty when none are held.

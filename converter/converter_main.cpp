@@ -56,6 +56,13 @@ void cannot_process(const statement_runner& run) {
     converter.outcome = converter_cannot_process;
 }
 
+// 159: the row that names what stopped the body, then the early end.
+void print_body_fault(const statement_runner& run) {
+    converter_state& s = converter;
+    run(159, [&] { converter_print_row({string_from_bytes(s.body_fault.data(), static_cast<int32_t>(s.body_fault.size()))}); });
+    cannot_process(run);
+}
+
 // 67-91: banners, notice, questions, output names.
 void ask_names() {
     converter_state& s = converter;
@@ -111,30 +118,36 @@ void convert() {
     run(102, [&] { string_assign(s.copy_line.str(), string_from_text("")); });
     run(103, [&] { s.header_line_number = 1; });
     run(104, [&] { s.vertex_count = 0; });
-    run(105, [&] { s.face_count = 0; });
+    run(105, [&] {
+        s.face_count = 0;
+        s.face_total = 0;
+        s.facets_written = 0;
+        s.body_fault.clear();
+    });
     run(106, [&] { s.stl_position = 1; });
 
     stl_write_header();
     ply_read_header();
 
     run(153, [] { ply_print_header_fault(); });
-    run(154, [&] { if (s.vertex_count == 0) converter_print_row("VERTEX NOT FOUND!"); });
-    run(155, [&] { if (s.face_count == 0) converter_print_row("FACE NOT FOUND!"); });
-    if (run(156, [&] { return s.vertex_count == 0 || s.face_count == 0 || s.header_end == header_file_empty ||
-                              s.header_end == header_without_end_marker || s.header_end == header_unreadable ||
-                              s.header_end == header_line_too_long; }))
+    const bool layout_fault = !s.layout.fault.empty();
+    run(154, [&] { if (!layout_fault && s.vertex_count == 0) converter_print_row("VERTEX NOT FOUND!"); });
+    run(155, [&] { if (!layout_fault && s.face_total == 0) converter_print_row("FACE NOT FOUND!"); });
+    if (run(156, [&] { return layout_fault || s.vertex_count == 0 || s.face_total == 0 ||
+                              s.header_end == header_file_empty || s.header_end == header_without_end_marker ||
+                              s.header_end == header_unreadable || s.header_end == header_line_too_long; }))
         return cannot_process(run);
-    if (!run(158, [] { return ply_records_fit(); })) {
-        run(159, [] { converter_print_row("Header promises more records than the file holds"); });
-        return cannot_process(run);
-    }
+    if (!run(158, [] { return ply_map_body(); })) return print_body_fault(run);
 
     text_write_heads();
     ply_read_vertices();
     text_write_list_ends();
     stl_write_count();
     ply_read_faces();
+    if (!s.body_fault.empty()) return print_body_fault(run);
     run(290, [] { ply_check_body_end(); });
+    if (!s.body_fault.empty()) return print_body_fault(run);
+    stl_write_facet_total();
     text_write_body_ends();
 
     run(304, [] { channel_close(12); });
@@ -144,9 +157,6 @@ void convert() {
     text_copy_inventor();
     run(366, [&] { delete_files(temp_name(s.temp_vrml_name)); });
     run(367, [&] { delete_files(temp_name(s.temp_inventor_name)); });
-    run(368, [&] {
-        if (s.body_ended_early) converter_print_row("File ended inside the face records; missing bytes read as 0");
-    });
     s.outcome = converter_converted;
 }
 

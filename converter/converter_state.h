@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "converter/ply_layout.h"
 #include "runtime/control/chained_start.h"
 #include "runtime/strings/byte_string.h"
 
@@ -100,14 +101,30 @@ struct converter_state {
     byte_string count_text;    // a face record's corner count byte
     byte_string copy_text;     // line buffer of the copy, as long as the line
     float byte_code = 0;       // code of the last header byte
-    float vertex_count = 0;    // from the vertex element line
+    int64_t vertex_count = 0;  // records of the vertex element, exact
+    int64_t face_total = 0;    // records of the face element, exact (face_count keeps its low 32 bits)
     float vertex_counter = 0;  // loop variables
     float face_counter = 0;
     float corner_counter = 0;
     float corner_count = 0;    // corners of the current face
+    int64_t corner_total = 0;  // the same, exact: the corner loop's bound
     float line_length = 0;     // length of the line being cleaned
     float facet_values[13] = {}; // one STL facet: 1-3 the normal, 4-12 the corners; 0 unused
     uint8_t probe_byte = 0;    // byte read by the file-length checks
+
+    // The body as the header declares it, and where its records are.
+    ply_layout layout;
+    double vertex_start = 0;     // 1-based position of the first vertex record
+    double face_start = 0;       // 1-based position of the first face record
+    double record_position = 0;  // start of the vertex record being read
+    double list_position = 0;    // first index of the current face's list
+    uint8_t value_bytes[8] = {}; // transfer buffer of one declared value
+    double vertex_value[3] = {}; // the last vertex's coordinates as declared
+    double fan_counter = 0;      // loop variable over a polygon's facets after its first
+    int64_t facets_written = 0;  // STL facets of the faces so far
+    int64_t face_number = 0;     // the face being read, from 1
+    int64_t ply_length = 0;      // bytes of the PLY file
+    std::string body_fault;      // the row naming what stopped the records; empty while none
 
     // Names of the two temporary files. Batch runs set unique names.
     std::string temp_vrml_name = "TEMP1.TMP";

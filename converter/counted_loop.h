@@ -30,8 +30,8 @@ inline int64_t counted_loop_passes(long double bound) {
 // go: it is given the passes left and returns how many it took (at least
 // one). The loop head's statement then runs once, with the variable at the
 // next pass, as it would after the last of them.
-template <class Variable, class Body>
-void counted_loop_up_taking(const statement_runner& run, int32_t line, Variable& variable, long double bound,
+template <class Runner, class Variable, class Body>
+void counted_loop_up_taking(Runner& run, int32_t line, Variable& variable, long double bound,
                             Body&& body) {
     const int64_t passes = counted_loop_passes(bound);
     int64_t pass = 1;
@@ -43,8 +43,8 @@ void counted_loop_up_taking(const statement_runner& run, int32_t line, Variable&
 }
 
 // FOR variable = 1 TO bound: body runs once per pass.
-template <class Variable, class Body>
-void counted_loop_up(const statement_runner& run, int32_t line, Variable& variable, long double bound,
+template <class Runner, class Variable, class Body>
+void counted_loop_up(Runner& run, int32_t line, Variable& variable, long double bound,
                      Body&& body) {
     counted_loop_up_taking(run, line, variable, bound, [&](int64_t) {
         body();
@@ -54,8 +54,8 @@ void counted_loop_up(const statement_runner& run, int32_t line, Variable& variab
 
 // FOR variable = first TO 1 STEP -1 over a float64 variable: body runs while
 // the variable is not below 1.
-template <class Body>
-void counted_loop_down(const statement_runner& run, int32_t line, double& variable, long double first, Body&& body) {
+template <class Runner, class Body>
+void counted_loop_down(Runner& run, int32_t line, double& variable, long double first, Body&& body) {
     run(line, [&] { variable = first; });
     while (variable >= 1) {
         body();

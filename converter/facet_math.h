@@ -1,24 +1,15 @@
-// The arithmetic of a facet, shared by the statements of the STL writer and
-// by faces taken at once, so that both round alike: float32 values, formed
-// in extended precision and rounded once when stored.
+// The arithmetic of a facet: float32 values, formed in extended precision
+// and rounded once when stored.
 #pragma once
 
 #include <cstdint>
 
 #include "converter/counted_loop.h"
 
-inline constexpr int32_t vertex_record_bytes = 12;
-
 // The index + 1 of a corner, formed in 32-bit arithmetic (wrapping at the
 // top) and stored as float64.
 inline double facet_corner_vertex(int32_t index) {
     return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(index) + 1u));
-}
-
-// Where the vertex record of a corner starts (1-based): vertex i (0-based,
-// i = corner_vertex - 1) lies 12 * i bytes after the first one.
-inline double facet_vertex_position(double corner_vertex, double first_vertex_position) {
-    return (extended(corner_vertex) - 1) * vertex_record_bytes + extended(first_vertex_position);
 }
 
 // A difference of two coordinates.

@@ -10,7 +10,7 @@
 // STL header, facet count and facets (stl_writer.cpp).
 void stl_write_header(); // 108-109: the 80 banner bytes
 void stl_write_count();  // 225-226: the face count as the facet count
-void stl_write_facet();  // 247-289: one facet from the face's first three corners
+void stl_write_facet();  // 247-289: one facet from corner_vertex_1, 2 and 3
 
 // The normal of the facet with corners 1, 2, 3: (corner 1 - corner 3) x
 // (corner 2 - corner 3), not normalised, into normal_x, normal_y, normal_z.
@@ -20,13 +20,18 @@ void facet_normal(const float& x1, const float& y1, const float& z1, const float
 
 // The PLY header, byte by byte up to "end_header" (ply_header.cpp).
 void ply_read_header();        // 111-151
-void ply_print_header_fault(); // 153: the row for a header cut short by the file's end
+void ply_take_counts();        // 152: at the end marker, the layout finished and its counts taken
+void ply_print_header_fault(); // 153: the row naming why the header cannot be read
 
 // The body records (ply_records.cpp).
-bool ply_records_fit();        // 158: the promised records fit in the file
+// 158: where the vertex and face records start, the elements before them
+// skipped by their declared sizes; false, with the row in body_fault, when
+// the file cannot hold the records the header promises.
+bool ply_map_body();
 void ply_read_vertices();      // 194-207
 void ply_read_faces();         // 228-289, each face's facet included
 void ply_check_body_end();     // 290: whether the face records ran past the file's end
+void stl_write_facet_total(); // 395: the number of facets written, as the STL file's facet count
 
 // The VRML and Inventor texts (text_writers.cpp).
 void text_write_heads();      // 162-192

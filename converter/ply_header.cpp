@@ -18,13 +18,11 @@
 
 namespace {
 
-// Columns of the trimmed lines (1-based, lengths in bytes).
+// Where line 2 holds its format word (1-based, length in bytes).
 constexpr int32_t format_word_column = 8, format_word_length = 20;
-constexpr int32_t keyword_column = 1, keyword_length = 7;
-constexpr int32_t vertex_name_column = 9, vertex_name_length = 6;
-constexpr int32_t face_name_column = 9, face_name_length = 4;
-constexpr int32_t vertex_count_column = 16;
-constexpr int32_t face_count_column = 14;
+
+// The most vertices a face's int32 corner index can name.
+constexpr uint64_t most_vertices = uint64_t{1} << 31;
 
 byte_string* text(const char* literal) { return string_from_text(literal); }
 
@@ -44,6 +42,7 @@ byte_string* without_bell_bytes(byte_string* line) {
 void ply_read_header() {
     converter_state& s = converter;
     const statement_runner run;
+    ply_layout_start(&s.layout);
     for (;;) {
         run(111, [&] {
             byte_region region;
@@ -70,9 +69,15 @@ void ply_read_header() {
             }
             continue;
         }
-        run(116, [&] { string_assign(&s.header_text, string_trim_left(string_trim_right(&s.header_text))); });
+        // A carriage return before the line feed ends the line with it.
+        run(116, [&] {
+            byte_string* line = &s.header_text;
+            if (line->length > 0 && line->bytes[line->length - 1] == 13) line = string_left(line, line->length - 1);
+            string_assign(&s.header_text, string_trim_left(string_trim_right(line)));
+        });
         if (run(117, [&] { return string_equal(&s.header_text, text("end_header")) != 0; })) {
             s.header_end = header_end_marker;
+            run(152, [] { ply_take_counts(); });
             return;
         }
 
@@ -96,38 +101,15 @@ void ply_read_header() {
             }
         }
 
-        if (run(133, [&] { return s.header_text.length > 13 && s.header_line_number > 3; })) {
-            run(134, [&] { string_assign(&s.token_a, string_mid(&s.header_text, keyword_column, keyword_length, true)); });
-            run(135, [&] {
-                string_assign(&s.token_b, string_mid(&s.header_text, vertex_name_column, vertex_name_length, true));
+        // Every line after the format line declares the body: elements,
+        // their properties, comments.
+        if (run(133, [&] { return s.header_line_number > 2; })) {
+            run(134, [&] {
+                ply_layout_take_line(&s.layout,
+                                     std::string_view(reinterpret_cast<const char*>(s.header_text.bytes),
+                                                      static_cast<size_t>(s.header_text.length)),
+                                     static_cast<int64_t>(s.header_line_number));
             });
-            run(136, [&] {
-                string_assign(&s.token_c, string_mid(&s.header_text, face_name_column, face_name_length, true));
-            });
-            if (run(137, [&] { return string_equal(&s.token_a, text("element")) != 0; })) {
-                if (run(138, [&] { return string_equal(&s.token_b, text("vertex")) != 0; })) {
-                    run(139, [&] {
-                        string_assign(&s.token_c, string_mid(&s.header_text, vertex_count_column,
-                                                             s.header_text.length - (vertex_count_column - 1), true));
-                    });
-                    // Rounded to the nearest float32 when stored.
-                    run(140, [&] { s.vertex_count = static_cast<float>(text_to_number(&s.token_c)); });
-                }
-                // On a vertex line token_c now holds the count text, which
-                // is never "face".
-                if (run(142, [&] { return string_equal(&s.token_c, text("face")) != 0; })) {
-                    run(143, [&] {
-                        string_assign(&s.token_c, string_mid(&s.header_text, face_count_column,
-                                                             s.header_text.length - (face_count_column - 1), true));
-                    });
-                    // The low 32 bits of the rounded count: from 2^31 up the
-                    // count turns negative and no face is read.
-                    run(144, [&] {
-                        s.face_count = static_cast<int32_t>(
-                            static_cast<uint32_t>(static_cast<uint64_t>(round_to_integer(text_to_number(&s.token_c)))));
-                    });
-                }
-            }
         }
 
         run(148, [&] { string_assign(&s.header_text, text("")); });
@@ -135,7 +117,32 @@ void ply_read_header() {
     }
 }
 
+void ply_take_counts() {
+    converter_state& s = converter;
+    ply_layout_finish(&s.layout);
+    if (!s.layout.fault.empty()) return;
+    if (s.layout.vertex_element >= 0) {
+        const uint64_t count = ply_vertices(s.layout).count;
+        if (count > most_vertices) {
+            s.layout.fault = "Element vertex count is too large: " + std::to_string(count) + " (at most " +
+                             std::to_string(most_vertices) + ")";
+            return;
+        }
+        s.vertex_count = static_cast<int64_t>(count);
+    }
+    if (s.layout.face_element >= 0) {
+        const uint64_t count = ply_face(s.layout).count;
+        s.face_total = static_cast<int64_t>(count);
+        // The low 32 bits: the count the STL file is first given.
+        s.face_count = static_cast<int32_t>(static_cast<uint32_t>(count));
+    }
+}
+
 void ply_print_header_fault() {
+    if (!converter.layout.fault.empty()) {
+        const std::string& row = converter.layout.fault;
+        converter_print_row({string_from_bytes(row.data(), static_cast<int32_t>(row.size()))});
+    }
     switch (converter.header_end) {
     case header_file_empty:
         converter_print_row("The PLY file is empty");

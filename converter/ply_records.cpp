@@ -1,77 +1,32 @@
-// The PLY body: vertex records of three float32 coordinates (12 bytes), then
-// face records of a corner count byte and that many int32 vertex indices.
-// Every record becomes one text line in both temporary files; every face
-// also becomes one STL facet.
+// The PLY body: the vertex records, then the face records, each where the
+// header's layout puts it. Every record becomes one text line in both
+// temporary files; every face of three or more corners becomes its STL
+// facets.
 //
-// Before the body is read, the file must hold all vertex records and at
-// least one byte per face record: a header that promises more is refused.
-// A body that still ends inside the face records reads zeros from there on,
-// and the end of the run says so.
+// Before the body is read, the elements in front of the vertex and face
+// records are skipped by their declared sizes, and the file must be long
+// enough for every vertex record and for the smallest face records the
+// header promises. A face whose index list runs past the end of the file, or
+// whose corner names no vertex, stops the conversion with a row that says so.
+#include <string>
+
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
-#include "converter/facet_math.h"
-#include "converter/records_at_once.h"
 #include "converter/phases.h"
-#include "converter/vertex_line.h"
+#include "converter/record_io.h"
+#include "converter/record_steps.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
-#include "runtime/strings/template_format.h"
 
 namespace {
 
-// Beyond this many bytes no file can hold the records: the check needs no
-// read (and the position stays far inside the 64-bit range).
-constexpr long double most_body_bytes = 4611686018427387904.0L; // 2^62
-
-// Reads 4 bytes at the read position into transfer_value.
-void read_value() {
-    converter_state& s = converter;
-    byte_region region;
-    channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.transfer_value, 4, &region), true);
-}
-
-// Whether the byte at a 1-based position of the PLY file exists.
-bool byte_exists(long double position) {
-    converter_state& s = converter;
-    byte_region region;
-    channel_get(12, round_to_integer(position), byte_region_make(&s.probe_byte, 1, &region), true);
-    return !error_is_pending() && channel_at_end(12) == 0;
-}
-
-// The vertex line of the last vertex, printed on one channel. When the
-// formatting stops with a runtime error (a coordinate that is not a finite
-// number), the text made so far is printed without a line end, the error set
-// aside during that print.
-void print_vertex_line(int32_t channel) {
-    converter_state& s = converter;
-    byte_string* output = string_new(0, false);
-    byte_string* template_text = string_new(0, false);
-    string_assign(template_text, string_from_text(vertex_template));
-    int32_t position = 0;
-    for (float value : {s.vertex_x, s.vertex_y, s.vertex_z}) {
-        if (error_is_pending()) break;
-        position = format_float32_with_template(template_text, value, position, output);
-    }
-    if (error_is_pending()) {
-        const int32_t held = error_state.error_pending;
-        error_state.error_pending = 0;
-        channel_print(channel, output, false, false, false);
-        // The first error of the statement wins over one of this print.
-        error_state.error_pending = held;
-    } else {
-        channel_print(channel, output, false, false, true);
-    }
-    string_release(output);
-    string_release(template_text);
-}
-
-// One corner of the current face on one channel: the index as a number item
-// (its text and one space), then ", ".
-void print_corner(int32_t channel) {
-    channel_print(channel, number_text_int32(converter.corner_index), true, false, false);
-    channel_print(channel, string_from_text(", "), false, false, false);
+// Whether the records may be taken with their bytes in memory: the
+// statements are then run without one channel operation each.
+bool records_in_memory() {
+    // Relaxed: an event set meanwhile is seen at the next statement end.
+    return converter.at_once && run_state.event_pending.load(std::memory_order_relaxed) == 0 && !error_is_pending();
 }
 
 void count_records_done(int64_t records) {
@@ -79,87 +34,155 @@ void count_records_done(int64_t records) {
     converter_progress.records_done.fetch_add(records, std::memory_order_relaxed);
 }
 
+// Runs `record` for up to `most` records: in memory while nothing waits,
+// else one through the channels. Returns the records done (at least one),
+// stopping early when a statement end met an event or the body faulted.
+template <class Record>
+int64_t take_records(int64_t most, Record&& record) {
+    converter_state& s = converter;
+    int64_t taken = 0;
+    if (records_in_memory()) {
+        record_io_held io;
+        while (taken < most) {
+            record(io);
+            ++taken;
+            if (io.saw_event() || !s.body_fault.empty()) break;
+        }
+    } else {
+        record_io_channels io;
+        record(io);
+        taken = 1;
+    }
+    count_records_done(taken);
+    return s.body_fault.empty() ? taken : most;
+}
+
+// The smallest face record: its scalars and the count of each list.
+int64_t smallest_record(const ply_element& element) {
+    int64_t bytes = 0;
+    for (const ply_property& property : element.properties)
+        bytes += ply_type_size(property.is_list ? property.count_type : property.type);
+    return bytes;
+}
+
+// The position after all records of an element that starts at position, or
+// -1 when the file ends inside them. An element of lists is walked record by
+// record, its list counts read.
+long double element_end(const ply_element& element, long double position) {
+    converter_state& s = converter;
+    const long double length = static_cast<long double>(s.ply_length);
+    if (!element.has_list) {
+        const long double end = position + static_cast<long double>(element.count) * element.record_bytes;
+        return end > length + 1 ? -1 : end;
+    }
+    if (position + static_cast<long double>(element.count) * smallest_record(element) > length + 1) return -1;
+    for (uint64_t r = 0; r < element.count; ++r) {
+        for (const ply_property& property : element.properties) {
+            if (!property.is_list) {
+                position += ply_type_size(property.type);
+                continue;
+            }
+            uint8_t count_bytes[8] = {};
+            const int32_t count_size = ply_type_size(property.count_type);
+            if (position + count_size > length + 1) return -1;
+            byte_region region;
+            channel_get(12, round_to_integer(position), byte_region_make(count_bytes, count_size, &region), true);
+            if (error_is_pending()) return -1;
+            const int64_t count = ply_decode_integer(property.count_type, count_bytes);
+            position += count_size + static_cast<long double>(count > 0 ? count : 0) * ply_type_size(property.type);
+        }
+        if (position > length + 1) return -1;
+    }
+    return position;
+}
+
+std::string too_large(const ply_element& element) {
+    return "Element " + element.name + " count is too large for the file: " + std::to_string(element.count);
+}
+
 } // namespace
 
-bool ply_records_fit() {
+std::string record_index_fault(int64_t face, int64_t corner, int64_t index) {
+    return "Face " + std::to_string(face) + " corner " + std::to_string(corner) + ": vertex index " +
+           std::to_string(index) + " is not below the vertex count " + std::to_string(converter.vertex_count);
+}
+
+bool ply_map_body() {
     converter_state& s = converter;
-    const long double vertices = static_cast<long double>(counted_loop_passes(s.vertex_count));
-    const long double faces = static_cast<long double>(counted_loop_passes(s.face_count));
-    const long double needed = vertices * vertex_record_bytes + faces;
-    if (needed > most_body_bytes) return false;
+    const ply_layout& layout = s.layout;
+    s.ply_length = channel_length(12);
+    if (s.ply_length < 0) {
+        s.body_fault = "The PLY file's length cannot be told";
+        return false;
+    }
+    long double position = s.read_position;
+    bool vertex_found = false, face_found = false;
+    for (int32_t e = 0; e < static_cast<int32_t>(layout.elements.size()) && !(vertex_found && face_found); ++e) {
+        const ply_element& element = layout.elements[e];
+        if (e == layout.vertex_element) {
+            s.vertex_start = static_cast<double>(position);
+            vertex_found = true;
+        } else if (e == layout.face_element) {
+            s.face_start = static_cast<double>(position);
+            face_found = true;
+            // The face records are read in turn; only the smallest they can
+            // be is known before.
+            if (position + static_cast<long double>(element.count) * smallest_record(element) >
+                static_cast<long double>(s.ply_length) + 1) {
+                s.body_fault = too_large(element);
+                return false;
+            }
+            if (!vertex_found) {
+                // Faces before vertices: walked to find where the vertices start.
+                position = element_end(element, position);
+                if (position < 0) {
+                    s.body_fault = too_large(element);
+                    return false;
+                }
+            }
+            continue;
+        }
+        const long double end = element_end(element, position);
+        if (end < 0) {
+            s.body_fault = too_large(element);
+            return false;
+        }
+        position = end;
+    }
     // Relaxed: only a progress display reads it.
-    converter_progress.records_promised.store(static_cast<int64_t>(vertices + faces), std::memory_order_relaxed);
-    if (needed == 0) return true;
-    return byte_exists(extended(s.read_position) + needed - 1);
+    converter_progress.records_promised.store(s.vertex_count + s.face_total, std::memory_order_relaxed);
+    return true;
 }
 
 void ply_read_vertices() {
     converter_state& s = converter;
     const statement_runner run;
+    run(193, [&] { s.read_position = s.vertex_start; });
     run(194, [&] { s.first_vertex_position = s.read_position; });
-    counted_loop_up_taking(run, 196, s.vertex_counter, s.vertex_count, [&](int64_t passes_left) {
-        if (const int64_t taken = vertex_records_at_once(passes_left); taken > 0) {
-            count_records_done(taken);
-            return taken;
-        }
-        // The next record needs its statements, one by one.
-        run(197, [] { read_value(); });
-        run(198, [&] { s.vertex_x = s.transfer_value; });
-        run(199, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(200, [] { read_value(); });
-        run(201, [&] { s.vertex_y = s.transfer_value; });
-        run(202, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(203, [] { read_value(); });
-        run(204, [&] { s.vertex_z = s.transfer_value; });
-        run(205, [&] { s.read_position = extended(s.read_position) + 4; });
-        run(206, [] { print_vertex_line(13); });
-        run(207, [] { print_vertex_line(14); });
-        count_records_done(1);
-        return int64_t{1};
-    });
+    counted_loop_up_taking(run, 196, s.vertex_counter, static_cast<long double>(s.vertex_count),
+                           [&](int64_t passes_left) {
+                               return take_records(passes_left, [](auto& io) { record_vertex_steps(io); });
+                           });
 }
 
 void ply_read_faces() {
     converter_state& s = converter;
     const statement_runner run;
-    counted_loop_up_taking(run, 228, s.face_counter, s.face_count, [&](int64_t passes_left) {
-        if (const int64_t taken = face_records_at_once(passes_left); taken > 0) {
-            count_records_done(taken);
-            return taken;
-        }
-        // The next record needs its statements, one by one.
-        run(229, [&] {
-            byte_region region;
-            channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
-                        true);
-        });
-        run(230, [&] { s.read_position = extended(s.read_position) + 1; });
-        run(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
-        run(232, [&] { s.corner_count = static_cast<float>(string_first_code(&s.count_text)); });
-        counted_loop_up(run, 234, s.corner_counter, s.corner_count, [&] {
-            run(235, [&] {
-                byte_region region;
-                channel_get(12, round_to_integer(s.read_position), byte_region_make(&s.corner_index, 4, &region),
-                            true);
-            });
-            run(236, [&] { s.read_position = extended(s.read_position) + 4; });
-            run(237, [] { print_corner(13); });
-            run(238, [] { print_corner(14); });
-            run(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
-            run(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
-            run(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
-        });
-        run(243, [] { channel_print(13, string_from_text("-1,"), false, false, true); });
-        run(244, [] { channel_print(14, string_from_text("-1,"), false, false, true); });
-        stl_write_facet();
-        count_records_done(1);
-        return int64_t{1};
-    });
+    run(227, [&] { s.read_position = s.face_start; });
+    s.face_number = 0;
+    counted_loop_up_taking(run, 228, s.face_counter, static_cast<long double>(s.face_total),
+                           [&](int64_t passes_left) {
+                               return take_records(passes_left, [&](auto& io) {
+                                   s.face_number += 1;
+                                   record_face_steps(io);
+                               });
+                           });
 }
 
 void ply_check_body_end() {
-    // The face records ended at the byte before the read position; the
-    // vertex records were checked to fit before the body was read.
+    // The face records ended at the byte before the read position: a file
+    // that ends before it holds less than the header promises.
     converter_state& s = converter;
-    s.body_ended_early = !byte_exists(extended(s.read_position) - 1);
+    s.body_ended_early = extended(s.read_position) - 1 > static_cast<long double>(s.ply_length);
+    if (s.body_ended_early) s.body_fault = "File ends inside the face records";
 }

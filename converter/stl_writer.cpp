@@ -1,6 +1,7 @@
-// The binary STL file on channel 15: the 80 banner bytes, the face count as
-// the facet count, then one 50-byte facet per face (normal, three corners,
-// attribute word 0). A facet's corners are read again from the PLY file by
+// The binary STL file on channel 15: the 80 banner bytes, the facet count,
+// and the arithmetic of a facet's normal. The facets themselves are written
+// with the face records (record_steps.h): 50 bytes each (normal, three
+// corners, attribute word 0), their corners read again from the PLY file by
 // position, so that no vertex stays in memory.
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
@@ -11,19 +12,6 @@
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
 
-namespace {
-
-// Reads 4 bytes at the lookup position into one coordinate.
-void read_corner_value(float& coordinate) {
-    byte_region region;
-    channel_get(12, round_to_integer(converter.lookup_position), byte_region_make(&coordinate, 4, &region), true);
-}
-
-double vertex_position(double corner_vertex) {
-    return facet_vertex_position(corner_vertex, converter.first_vertex_position);
-}
-
-} // namespace
 
 void stl_write_header() {
     converter_state& s = converter;
@@ -45,58 +33,15 @@ void stl_write_count() {
     run(226, [&] { s.stl_position = extended(s.stl_position) + 4; });
 }
 
-void stl_write_facet() {
+void stl_write_facet_total() {
     converter_state& s = converter;
-    float* const v = s.facet_values;
     const statement_runner run;
-    run(247, [&] { s.lookup_position = vertex_position(s.corner_vertex_1); });
-    run(248, [&] { read_corner_value(s.vertex_x); });
-    run(249, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(250, [&] { read_corner_value(s.vertex_y); });
-    run(251, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(252, [&] { read_corner_value(s.vertex_z); });
-    run(253, [&] { v[4] = s.vertex_x; });
-    run(254, [&] { v[5] = s.vertex_y; });
-    run(255, [&] { v[6] = s.vertex_z; });
-
-    run(257, [&] { s.lookup_position = vertex_position(s.corner_vertex_2); });
-    run(258, [&] { read_corner_value(s.vertex_x); });
-    run(259, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(260, [&] { read_corner_value(s.vertex_y); });
-    run(261, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(262, [&] { read_corner_value(s.vertex_z); });
-    run(263, [&] { v[7] = s.vertex_x; });
-    run(264, [&] { v[8] = s.vertex_y; });
-    run(265, [&] { v[9] = s.vertex_z; });
-
-    run(267, [&] { s.lookup_position = vertex_position(s.corner_vertex_3); });
-    run(268, [&] { read_corner_value(s.vertex_x); });
-    run(269, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(270, [&] { read_corner_value(s.vertex_y); });
-    run(271, [&] { s.lookup_position = extended(s.lookup_position) + 4; });
-    run(272, [&] { read_corner_value(s.vertex_z); });
-    run(273, [&] { v[10] = s.vertex_x; });
-    run(274, [&] { v[11] = s.vertex_y; });
-    run(275, [&] { v[12] = s.vertex_z; });
-
-    run(278, [&] { facet_normal(v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]); });
-    run(280, [&] { v[1] = s.normal_x; });
-    run(281, [&] { v[2] = s.normal_y; });
-    run(282, [&] { v[3] = s.normal_z; });
-
-    counted_loop_up(run, 284, s.scan_index, 12, [&] {
-        run(285, [&] { s.transfer_value = v[round_to_integer(s.scan_index)]; });
-        run(286, [&] {
-            byte_region region;
-            channel_put(15, round_to_integer(s.stl_position), byte_region_make(&s.transfer_value, 4, &region), true);
-        });
-        run(287, [&] { s.stl_position = extended(s.stl_position) + 4; });
-    });
-    run(289, [&] {
-        int16_t attribute = 0;
+    // The count first written was the face count; a polygon gives more than
+    // one facet and a face of fewer than three corners none.
+    run(395, [&] {
+        const uint32_t facets = static_cast<uint32_t>(s.facets_written);
         byte_region region;
-        channel_put(15, round_to_integer(s.stl_position), byte_region_make(&attribute, 2, &region), true);
-        s.stl_position = extended(s.stl_position) + 2;
+        channel_put(15, 81, byte_region_make(const_cast<uint32_t*>(&facets), 4, &region), true);
     });
 }
 

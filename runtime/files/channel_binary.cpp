@@ -153,3 +153,10 @@ void channel_write_raw(int32_t channel, int32_t offset, const void* source, int3
     if (handle_status status = handle_write(slot, offset, source, count); status != handle_ok)
         channel_raise_transfer_error(status);
 }
+
+int64_t channel_length(int32_t channel) {
+    const int32_t slot = channel_slot_of(channel);
+    if (slot < 0) return -1;
+    int64_t size = 0;
+    return handle_size(slot, &size) == handle_ok ? size : -1;
+}

@@ -124,6 +124,11 @@ byte_region* byte_region_temp(void* address, int32_t length);
 void channel_get(int32_t channel, int64_t position, const byte_region* region, bool position_given);
 void channel_put(int32_t channel, int64_t position, const byte_region* region, bool position_given);
 
+// The length in bytes of the file bound to a channel, what the file layer
+// still holds to write included; -1 when the number is not bound or the
+// length cannot be told. Raises nothing.
+int64_t channel_length(int32_t channel);
+
 // Unchecked forms for any mode: a 0-based offset (-1 the current position),
 // a byte count (negative counts as 0). Only the binding and the access are
 // checked. A short read zero-fills and sets end_flag; last_read_count gets

@@ -26,3 +26,21 @@ inline constexpr int32_t float32_field_10_4_max = 1 + 1 + 39 + 1 + 4;
 // float32_field_10_4_max bytes (15 when the value fits) to text and returns
 // their count. The value must be finite.
 int32_t float32_field_10_4(float value, char* text);
+
+// Longest text of float64_field_10_4: "%", "-", the 309 integer digits of
+// the largest double-precision value, ".", 4 digits.
+inline constexpr int32_t float64_field_10_4_max = 1 + 1 + 309 + 1 + 4;
+
+// The same field for a double-precision value, by the same rule on its exact
+// value: a double that is also a single-precision value gets the text
+// float32_field_10_4 gives it. Writes at most float64_field_10_4_max bytes.
+// The value must be finite.
+int32_t float64_field_10_4(double value, char* text);
+
+// Pieces the two fields share. The decimal digits of n, most significant
+// first, none for 0 (at most 39); returns the count.
+int32_t float32_write_integer(unsigned __int128 n, char* out);
+
+// The field from its parts: the sign, the k digits of the integer part (none
+// for 0) and the 4 decimals (0 to 9999), already rounded. Returns the length.
+int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text);

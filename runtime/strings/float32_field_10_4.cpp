@@ -11,13 +11,9 @@
 #include "runtime/strings/float32_decimal.h"
 #include "runtime/strings/number_text.h"
 
-namespace {
-
 using uint128 = unsigned __int128;
 
-// Decimal digits of n, most significant first; none for 0. Returns the count
-// (at most 39).
-int32_t write_integer(uint128 n, char* out) {
+int32_t float32_write_integer(uint128 n, char* out) {
     char reversed[40];
     int32_t len = 0;
     while (n > UINT64_MAX) {
@@ -30,8 +26,6 @@ int32_t write_integer(uint128 n, char* out) {
     for (int32_t i = 0; i < len; ++i) out[high + i] = reversed[len - 1 - i];
     return high + len;
 }
-
-} // namespace
 
 int32_t float32_field_10_4(float value, char* text) {
     uint32_t bits;
@@ -73,7 +67,11 @@ int32_t float32_field_10_4(float value, char* text) {
     }
 
     char digits[40];
-    const int32_t k = write_integer(integer_part, digits);
+    const int32_t k = float32_write_integer(integer_part, digits);
+    return field_10_4_place(negative, digits, k, decimals, text);
+}
+
+int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text) {
     const int32_t places = negative ? 9 : 10; // a "-" takes one integer place
     int32_t n = 0;
     if (k > places) {

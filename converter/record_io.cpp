@@ -1,0 +1,240 @@
+// The record statements' bytes: through the channel operations, or in the
+// memory the file layer holds.
+#include "converter/record_io.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "converter/converter_state.h"
+#include "converter/vertex_line.h"
+#include "runtime/files/channels.h"
+#include "runtime/strings/float32_decimal.h"
+#include "runtime/strings/number_text.h"
+#include "runtime/strings/template_format.h"
+
+namespace {
+
+bool coordinates_float32() {
+    const ply_type* type = converter.layout.vertex.type;
+    return type[0] == ply_float32 && type[1] == ply_float32 && type[2] == ply_float32;
+}
+
+// A field too wide for its ten places is marked "%" by the template; the
+// outputs show the number itself, which VRML and Inventor both read.
+int32_t without_marks(char* text, int32_t length) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] != '%') text[kept++] = text[i];
+    return kept;
+}
+
+byte_string* without_marks(byte_string* text) {
+    if (std::memchr(text->bytes, '%', static_cast<size_t>(text->length)) == nullptr) return text;
+    byte_string* copy = string_new(text->length, true);
+    std::memcpy(copy->bytes, text->bytes, static_cast<size_t>(text->length));
+    return string_left(copy, without_marks(reinterpret_cast<char*>(copy->bytes), copy->length));
+}
+
+// The vertex line of float32 coordinates through the digit template.
+byte_string* template_vertex_line() {
+    converter_state& s = converter;
+    byte_string* output = string_new(0, false);
+    byte_string* template_text = string_new(0, false);
+    string_assign(template_text, string_from_text(vertex_template));
+    int32_t position = 0;
+    for (float value : {s.vertex_x, s.vertex_y, s.vertex_z}) {
+        if (error_is_pending()) break;
+        position = format_float32_with_template(template_text, value, position, output);
+    }
+    string_release(template_text);
+    return output;
+}
+
+// The vertex line of coordinates as declared (not all float32): each field
+// from the double value; a value that is not finite raises error 5 and ends
+// the text there.
+byte_string* declared_vertex_line() {
+    converter_state& s = converter;
+    char text[record_vertex_line_max];
+    int32_t n = 0;
+    for (int32_t k = 0; k < 3; ++k) {
+        if (!std::isfinite(s.vertex_value[k])) {
+            raise_error(5); // Illegal function call
+            break;
+        }
+        n += float64_field_10_4(s.vertex_value[k], text + n);
+        text[n++] = k < 2 ? ' ' : ',';
+    }
+    byte_string* output = string_new(n, false);
+    std::memcpy(output->bytes, text, static_cast<size_t>(n));
+    return output;
+}
+
+} // namespace
+
+int32_t record_vertex_line_text(char* text) {
+    const converter_state& s = converter;
+    int32_t n;
+    if (coordinates_float32()) {
+        if (!std::isfinite(s.vertex_x) || !std::isfinite(s.vertex_y) || !std::isfinite(s.vertex_z)) return -1;
+        n = vertex_line_text(s.vertex_x, s.vertex_y, s.vertex_z, text);
+    } else {
+        n = 0;
+        for (int32_t k = 0; k < 3; ++k) {
+            if (!std::isfinite(s.vertex_value[k])) return -1;
+            n += float64_field_10_4(s.vertex_value[k], text + n);
+            text[n++] = k < 2 ? ' ' : ',';
+        }
+    }
+    return without_marks(text, n);
+}
+
+void record_print_vertex_line(int32_t channel) {
+    byte_string* output = coordinates_float32() ? template_vertex_line() : declared_vertex_line();
+    output = without_marks(output);
+    if (error_is_pending()) {
+        // The text made so far is printed without a line end, the error set
+        // aside during that print: the first error of the statement wins.
+        const int32_t held = error_state.error_pending;
+        error_state.error_pending = 0;
+        channel_print(channel, output, false, false, false);
+        error_state.error_pending = held;
+    } else {
+        channel_print(channel, output, false, false, true);
+    }
+    string_release(output);
+}
+
+void record_print_corner(int32_t channel, int32_t index) {
+    channel_print(channel, number_text_int32(index), true, false, false);
+    channel_print(channel, string_from_text(", "), false, false, false);
+}
+
+void record_print_face_end(int32_t channel) { channel_print(channel, string_from_text("-1,"), false, false, true); }
+
+void record_io_channels::get(double position, void* bytes, int32_t count) const {
+    byte_region region;
+    channel_get(12, round_to_integer(position), byte_region_make(bytes, count, &region), true);
+}
+
+void record_io_channels::put_stl(double position, const void* bytes, int32_t count) const {
+    byte_region region;
+    channel_put(15, round_to_integer(position), byte_region_make(const_cast<void*>(bytes), count, &region), true);
+}
+
+// --- in memory ---
+
+record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
+
+const uint8_t* record_io_held::held(int64_t position, int32_t count) {
+    for (int32_t i = 0; i < 2; ++i) {
+        const view& v = views_[i];
+        if (position >= v.first && position + count <= v.end) {
+            last_view_ = i;
+            return v.bytes + (position - v.first);
+        }
+    }
+    const channel_held_bytes bytes = channel_held(12, mode_binary, position);
+    if (bytes.count < count) return nullptr;
+    // The view used longer ago makes way.
+    last_view_ = 1 - last_view_;
+    views_[last_view_] = {position - bytes.before, position + bytes.count, bytes.bytes - bytes.before};
+    return bytes.bytes;
+}
+
+void record_io_held::get(double position, void* bytes, int32_t count) {
+    if (error_is_pending()) return;
+    int64_t at = 0;
+    if (position >= 1 && position < 4503599627370496.0 && position == std::floor(position)) {
+        at = static_cast<int64_t>(position);
+        if (const uint8_t* from = held(at, count)) {
+            std::memcpy(bytes, from, static_cast<size_t>(count));
+            taken_at_ = at;
+            taken_count_ = count;
+            return;
+        }
+    }
+    sync();
+    record_io_channels{}.get(position, bytes, count);
+}
+
+void record_io_held::put_stl(double position, const void* bytes, int32_t count) {
+    if (error_is_pending()) return;
+    if (position >= 1 && position < 4503599627370496.0 && position == std::floor(position)) {
+        const int64_t at = static_cast<int64_t>(position);
+        if (!stl_.open || at != stl_.start + stl_.used || stl_.used + count > stl_.count) {
+            if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
+            const channel_room room = channel_write_room(15, mode_binary, at);
+            stl_ = {room.bytes, room.count, 0, at, room.count > 0};
+        }
+        if (stl_.open && stl_.used + count <= stl_.count) {
+            std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
+            stl_.used += count;
+            return;
+        }
+    }
+    sync();
+    record_io_channels{}.put_stl(position, bytes, count);
+}
+
+bool record_io_held::text_fits(int32_t channel, int32_t count) {
+    if (error_is_pending()) return false;
+    room& r = text_room(channel);
+    if (!r.open) {
+        const channel_room room = channel_write_room(channel, mode_output, channel_here);
+        r = {room.bytes, room.count, 0, 0, room.count > 0};
+    }
+    return r.used + count <= r.count;
+}
+
+void record_io_held::text_put(int32_t channel, const char* text, int32_t count) {
+    room& r = text_room(channel);
+    std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
+    r.used += count;
+}
+
+void record_io_held::print_vertex_line(int32_t channel) {
+    char line[record_vertex_line_max + 2];
+    const int32_t n = record_vertex_line_text(line);
+    if (n >= 0 && text_fits(channel, n + 2)) {
+        line[n] = 13;
+        line[n + 1] = 10;
+        text_put(channel, line, n + 2);
+        return;
+    }
+    if (error_is_pending()) return;
+    sync();
+    record_print_vertex_line(channel);
+}
+
+void record_io_held::print_corner(int32_t channel, int32_t index) {
+    char item[number_text_int32_longest + 3];
+    int32_t n = number_text_int32_to(index, item);
+    item[n++] = ' ';
+    item[n++] = ',';
+    item[n++] = ' ';
+    if (text_fits(channel, n)) return text_put(channel, item, n);
+    if (error_is_pending()) return;
+    sync();
+    record_print_corner(channel, index);
+}
+
+void record_io_held::print_face_end(int32_t channel) {
+    if (text_fits(channel, 5)) return text_put(channel, "-1,\r\n", 5);
+    if (error_is_pending()) return;
+    sync();
+    record_print_face_end(channel);
+}
+
+void record_io_held::sync() {
+    if (taken_count_ > 0) channel_take_held(12, taken_at_, taken_count_);
+    taken_count_ = 0;
+    for (int32_t channel : {13, 14}) {
+        room& r = text_room(channel);
+        if (r.open && r.used > 0) channel_wrote(channel, channel_here, r.used);
+        r = {};
+    }
+    if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
+    stl_ = {};
+    views_[0] = views_[1] = {};
+}

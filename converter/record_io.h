@@ -1,0 +1,138 @@
+// The two ways the record statements reach the files. The statements of a
+// vertex or face record (record_steps.h) are written once, over an `Io`
+// that runs each numbered statement and moves its bytes:
+//
+// - record_io_channels: every statement through the statement protocol,
+//   every byte through the channel operations (and so every runtime error
+//   as those raise it);
+// - record_io_held: the same statements with their bytes moved in memory,
+//   read from the blocks the file layer holds of the PLY file and written
+//   into the room it holds for the text and STL channels. What it cannot do
+//   in memory (a block not held, a room full, a value the quick formats do
+//   not take) it hands to the channel operations, after giving the file
+//   layer what it did so far. At a statement end where an event waits, the
+//   file layer is brought up to date before the event is looked at.
+//
+// Both leave the files and the converter's variables alike; the tests
+// compare whole conversions done each way.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/control/errors.h"
+#include "runtime/control/statement.h"
+
+// The line of the last vertex read (vertex_x, y, z, or vertex_value when a
+// coordinate is not float32) printed on a text channel, through the digit
+// template; a coordinate that is not a finite number stops it with error 5
+// after the text made so far.
+void record_print_vertex_line(int32_t channel);
+
+// The vertex line of finite coordinates written to text (vertex_line_max
+// bytes of room, or record_vertex_line_max when a coordinate is not float32);
+// returns its length, or -1 when a coordinate is not finite.
+int32_t record_vertex_line_text(char* text);
+inline constexpr int32_t record_vertex_line_max = 3 * 316 + 3;
+
+// One corner of a face as a number item and ", ".
+void record_print_corner(int32_t channel, int32_t index);
+
+// The end of a face line: "-1," and the line end.
+void record_print_face_end(int32_t channel);
+
+struct record_io_channels {
+    statement_runner run;
+
+    template <class Body>
+    auto step(int32_t line, Body&& body) const {
+        return run(line, body);
+    }
+    template <class Body>
+    auto operator()(int32_t line, Body&& body) const {
+        return run(line, body);
+    }
+
+    // Bytes of the PLY file (channel 12) at a 1-based position.
+    void get(double position, void* bytes, int32_t count) const;
+    // Bytes of the STL file (channel 15) at a 1-based position.
+    void put_stl(double position, const void* bytes, int32_t count) const;
+    void print_vertex_line(int32_t channel) const { record_print_vertex_line(channel); }
+    void print_corner(int32_t channel, int32_t index) const { record_print_corner(channel, index); }
+    void print_face_end(int32_t channel) const { record_print_face_end(channel); }
+};
+
+class record_io_held {
+public:
+    record_io_held();
+    ~record_io_held() { sync(); }
+    record_io_held(const record_io_held&) = delete;
+    record_io_held& operator=(const record_io_held&) = delete;
+
+    template <class Body>
+    auto step(int32_t line, Body&& body) {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            end_statement(line);
+        } else {
+            auto result = body();
+            end_statement(line);
+            return result;
+        }
+    }
+
+    template <class Body>
+    auto operator()(int32_t line, Body&& body) {
+        return step(line, body);
+    }
+
+    void get(double position, void* bytes, int32_t count);
+    void put_stl(double position, const void* bytes, int32_t count);
+    void print_vertex_line(int32_t channel);
+    void print_corner(int32_t channel, int32_t index);
+    void print_face_end(int32_t channel);
+
+    // Whether a statement end met an event since the last call.
+    bool saw_event() {
+        const bool seen = event_seen_;
+        event_seen_ = false;
+        return seen;
+    }
+
+    // Hands the file layer what was done in memory and forgets every view.
+    void sync();
+
+private:
+    struct view {
+        int64_t first = 0; // 1-based position of bytes[0]
+        int64_t end = 0;   // 1-based position after the last byte
+        const uint8_t* bytes = nullptr;
+    };
+    struct room {
+        uint8_t* bytes = nullptr;
+        int32_t count = 0;
+        int32_t used = 0;
+        int64_t start = 0; // 1-based position of bytes[0]; 0 for a text channel's own position
+        bool open = false;
+    };
+
+    void end_statement(int32_t line) {
+        if (string_temporaries_top > mark_ ||
+            run_state.event_pending.load(std::memory_order_relaxed) != 0) {
+            sync();
+            event_seen_ = true;
+            statement_end(line, mark_);
+        }
+    }
+    const uint8_t* held(int64_t position, int32_t count);
+    room& text_room(int32_t channel) { return channel == 13 ? vrml_ : inventor_; }
+    bool text_fits(int32_t channel, int32_t count);
+    void text_put(int32_t channel, const char* text, int32_t count);
+
+    int32_t mark_;
+    bool event_seen_ = false;
+    view views_[2];
+    int32_t last_view_ = 0;
+    int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
+    int32_t taken_count_ = 0;
+    room vrml_, inventor_, stl_;
+};

@@ -1,0 +1,197 @@
+// The statements of one vertex record and of one face record with its STL
+// facets, written once over an Io (record_io.h) that runs them either
+// statement by statement through the channels or with their bytes in
+// memory.
+//
+// Values are read where the declared layout puts them: a vertex's x, y and
+// z at their offsets in its record, a face's index list after the
+// properties before it, which are skipped as declared, like those after it.
+// A face of n corners gives n - 2 facets, fanned from its first corner
+// (corners 1, k, k + 1); one of fewer than three corners gives none.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "converter/converter_state.h"
+#include "converter/counted_loop.h"
+#include "converter/facet_math.h"
+#include "converter/phases.h"
+#include "runtime/files/channels.h"
+#include "runtime/strings/number_text.h"
+
+// Reads the declared value at a position into value_bytes.
+template <class Io>
+void record_read_value(Io& io, double position, ply_type type) {
+    io.get(position, converter.value_bytes, ply_type_size(type));
+}
+
+// Coordinate k of the vertex element from value_bytes: the declared value
+// kept for the texts, its nearest float32 in transfer_value and in target.
+inline void record_take_coordinate(int32_t k, float& target) {
+    converter_state& s = converter;
+    const ply_type type = s.layout.vertex.type[k];
+    // A float32 is taken bit for bit.
+    s.transfer_value = type == ply_float32 ? ply_decode_float32(s.value_bytes)
+                                           : static_cast<float>(ply_decode_double(type, s.value_bytes));
+    s.vertex_value[k] = type == ply_float32 ? static_cast<double>(s.transfer_value)
+                                            : ply_decode_double(type, s.value_bytes);
+    target = s.transfer_value;
+}
+
+// The position after the properties [first, last) of a face record that
+// starts at position: scalars by their size, lists by their count.
+template <class Io>
+double record_skip_properties(Io& io, int32_t first, int32_t last, double position) {
+    const ply_element& faces = ply_face(converter.layout);
+    long double at = position;
+    for (int32_t i = first; i < last; ++i) {
+        const ply_property& property = faces.properties[i];
+        if (!property.is_list) {
+            at += ply_type_size(property.type);
+            continue;
+        }
+        uint8_t count_bytes[8] = {};
+        io.get(static_cast<double>(at), count_bytes, ply_type_size(property.count_type));
+        const int64_t count = ply_decode_integer(property.count_type, count_bytes);
+        at += ply_type_size(property.count_type) + static_cast<long double>(count > 0 ? count : 0) *
+                                                       ply_type_size(property.type);
+    }
+    return static_cast<double>(at);
+}
+
+// 197-207: one vertex record at read_position.
+template <class Io>
+void record_vertex_steps(Io& io) {
+    converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    io.step(197, [&] {
+        s.record_position = s.read_position;
+        record_read_value(io, extended(s.record_position) + f.offset[0], f.type[0]);
+    });
+    io.step(198, [&] { record_take_coordinate(0, s.vertex_x); });
+    io.step(199, [&] { s.read_position = extended(s.record_position) + f.offset[1]; });
+    io.step(200, [&] { record_read_value(io, s.read_position, f.type[1]); });
+    io.step(201, [&] { record_take_coordinate(1, s.vertex_y); });
+    io.step(202, [&] { s.read_position = extended(s.record_position) + f.offset[2]; });
+    io.step(203, [&] { record_read_value(io, s.read_position, f.type[2]); });
+    io.step(204, [&] { record_take_coordinate(2, s.vertex_z); });
+    io.step(205, [&] { s.read_position = extended(s.record_position) + f.stride; });
+    io.step(206, [&] { io.print_vertex_line(13); });
+    io.step(207, [&] { io.print_vertex_line(14); });
+}
+
+// 247-289: the facet of corner_vertex_1, 2 and 3, each corner's coordinates
+// read again from its vertex record.
+template <class Io>
+void record_facet_steps(Io& io) {
+    converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    float* const v = s.facet_values;
+    auto corner = [&](int32_t first_line, double corner_vertex, int32_t element) {
+        io.step(first_line, [&] {
+            s.lookup_position = static_cast<double>((extended(corner_vertex) - 1) * f.stride +
+                                                    extended(s.first_vertex_position) + f.offset[0]);
+        });
+        io.step(first_line + 1, [&] { record_read_value(io, s.lookup_position, f.type[0]); record_take_coordinate(0, s.vertex_x); });
+        io.step(first_line + 2, [&] { s.lookup_position = extended(s.lookup_position) + (f.offset[1] - f.offset[0]); });
+        io.step(first_line + 3, [&] { record_read_value(io, s.lookup_position, f.type[1]); record_take_coordinate(1, s.vertex_y); });
+        io.step(first_line + 4, [&] { s.lookup_position = extended(s.lookup_position) + (f.offset[2] - f.offset[1]); });
+        io.step(first_line + 5, [&] { record_read_value(io, s.lookup_position, f.type[2]); record_take_coordinate(2, s.vertex_z); });
+        io.step(first_line + 6, [&] { v[element] = s.vertex_x; });
+        io.step(first_line + 7, [&] { v[element + 1] = s.vertex_y; });
+        io.step(first_line + 8, [&] { v[element + 2] = s.vertex_z; });
+    };
+    corner(247, s.corner_vertex_1, 4);
+    corner(257, s.corner_vertex_2, 7);
+    corner(267, s.corner_vertex_3, 10);
+
+    io.step(278, [&] { facet_normal(v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]); });
+    io.step(280, [&] { v[1] = s.normal_x; });
+    io.step(281, [&] { v[2] = s.normal_y; });
+    io.step(282, [&] { v[3] = s.normal_z; });
+
+    counted_loop_up(io, 284, s.scan_index, 12, [&] {
+        io.step(285, [&] { s.transfer_value = v[round_to_integer(s.scan_index)]; });
+        io.step(286, [&] { io.put_stl(s.stl_position, &s.transfer_value, 4); });
+        io.step(287, [&] { s.stl_position = extended(s.stl_position) + 4; });
+    });
+    io.step(289, [&] {
+        const uint8_t attribute[2] = {0, 0};
+        io.put_stl(s.stl_position, attribute, 2);
+        s.stl_position = extended(s.stl_position) + 2;
+    });
+    s.facets_written += 1;
+}
+
+// The row for a corner index that names no vertex.
+std::string record_index_fault(int64_t face, int64_t corner, int64_t index);
+
+// 229-245 and the facets: one face record at read_position.
+template <class Io>
+void record_face_steps(Io& io) {
+    converter_state& s = converter;
+    const ply_element& faces = ply_face(s.layout);
+    const int32_t list = s.layout.index_list;
+    const ply_property& indices = faces.properties[list];
+    const int32_t count_size = ply_type_size(indices.count_type);
+    const int32_t item_size = ply_type_size(indices.type);
+
+    if (list > 0) io.step(396, [&] { s.read_position = record_skip_properties(io, 0, list, s.read_position); });
+    io.step(229, [&] {
+        record_read_value(io, s.read_position, indices.count_type);
+        s.byte_buffer.storage[0] = s.value_bytes[0];
+    });
+    io.step(230, [&] { s.read_position = extended(s.read_position) + count_size; });
+    io.step(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
+    io.step(232, [&] {
+        const int64_t count = ply_decode_integer(indices.count_type, s.value_bytes);
+        s.corner_total = count > 0 ? count : 0;
+        s.corner_count = static_cast<float>(s.corner_total);
+        s.list_position = s.read_position;
+        // A list that runs past the file's end would read zeros as corners.
+        const long double list_end = extended(s.read_position) + static_cast<long double>(s.corner_total) * item_size;
+        if (list_end > static_cast<long double>(s.ply_length) + 1)
+            s.body_fault = "File ends inside face " + std::to_string(s.face_number);
+    });
+    if (!s.body_fault.empty()) return;
+    counted_loop_up(io, 234, s.corner_counter, static_cast<long double>(s.corner_total), [&] {
+        if (!s.body_fault.empty()) return;
+        io.step(235, [&] {
+            record_read_value(io, s.read_position, indices.type);
+            const int64_t index = ply_decode_integer(indices.type, s.value_bytes);
+            if (index < 0 || index >= s.vertex_count)
+                s.body_fault = record_index_fault(s.face_number, static_cast<int64_t>(s.corner_counter), index);
+            s.corner_index = static_cast<int32_t>(index);
+        });
+        if (!s.body_fault.empty()) return;
+        io.step(236, [&] { s.read_position = extended(s.read_position) + item_size; });
+        io.step(237, [&] { io.print_corner(13, s.corner_index); });
+        io.step(238, [&] { io.print_corner(14, s.corner_index); });
+        io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
+        io.step(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
+        io.step(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
+    });
+    if (!s.body_fault.empty()) return;
+    io.step(243, [&] { io.print_face_end(13); });
+    io.step(244, [&] { io.print_face_end(14); });
+    if (list + 1 < static_cast<int32_t>(faces.properties.size()))
+        io.step(245, [&] {
+            s.read_position = record_skip_properties(io, list + 1, static_cast<int32_t>(faces.properties.size()),
+                                                     s.read_position);
+        });
+    if (s.corner_total < 3) return;
+    record_facet_steps(io);
+    // 390-393: the polygon's further facets, corners 1, k and k + 1.
+    counted_loop_up(io, 390, s.fan_counter, static_cast<long double>(s.corner_total - 3), [&] {
+        io.step(391, [&] {
+            record_read_value(io, extended(s.list_position) + (extended(s.fan_counter) + 1) * item_size, indices.type);
+            s.corner_vertex_2 = facet_corner_vertex(static_cast<int32_t>(ply_decode_integer(indices.type, s.value_bytes)));
+        });
+        io.step(392, [&] {
+            record_read_value(io, extended(s.list_position) + (extended(s.fan_counter) + 2) * item_size, indices.type);
+            s.corner_vertex_3 = facet_corner_vertex(static_cast<int32_t>(ply_decode_integer(indices.type, s.value_bytes)));
+        });
+        record_facet_steps(io);
+    });
+}

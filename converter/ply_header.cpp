@@ -37,6 +37,8 @@ byte_string* without_bell_bytes(byte_string* line) {
     return string_left(echo, kept);
 }
 
+void ply_take_counts_so_far();
+
 } // namespace
 
 void ply_read_header() {
@@ -56,6 +58,7 @@ void ply_read_header() {
                 s.header_end = header_unreadable;
             else if (channel_at_end(12) != 0)
                 s.header_end = s.read_position == 1 ? header_file_empty : header_without_end_marker;
+            if (s.header_end == header_without_end_marker) ply_take_counts_so_far();
         });
         if (s.header_end != header_reading) return;
         run(112, [&] { s.read_position = extended(s.read_position) + 1; });
@@ -116,6 +119,17 @@ void ply_read_header() {
         run(149, [&] { s.header_line_number = extended(s.header_line_number) + 1; });
     }
 }
+
+namespace {
+void ply_take_counts_so_far() {
+    // The file ended inside the header: only the counts it declared so far.
+    converter_state& s = converter;
+    for (const ply_element& element : s.layout.elements) {
+        if (element.name == "vertex") s.vertex_count = static_cast<int64_t>(element.count);
+        if (element.name == "face") s.face_total = static_cast<int64_t>(element.count);
+    }
+}
+} // namespace
 
 void ply_take_counts() {
     converter_state& s = converter;

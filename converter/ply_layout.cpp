@@ -146,8 +146,10 @@ int32_t find_element(ply_layout* layout, const char* name) {
 
 void find_vertex_fields(ply_layout* layout) {
     ply_element& vertices = layout->elements[layout->vertex_element];
-    if (vertices.properties.empty())
+    if (vertices.properties.empty()) {
         for (const char* name : {"x", "y", "z"}) vertices.properties.push_back({name, false, ply_float32, ply_type_none});
+        vertices.record_bytes = 12;
+    }
     if (vertices.has_list) {
         for (const ply_property& property : vertices.properties)
             if (property.is_list) {
@@ -272,6 +274,13 @@ void ply_layout_finish(ply_layout* layout) {
     if (!layout->fault.empty()) return;
     if (layout->vertex_element >= 0) find_vertex_fields(layout);
     if (layout->face_element >= 0 && layout->fault.empty()) find_index_list(layout);
+}
+
+void ply_layout_classic(ply_layout* layout, uint64_t vertices, uint64_t faces) {
+    ply_layout_start(layout);
+    layout->elements.push_back({"vertex", vertices, {}, 0, false});
+    layout->elements.push_back({"face", faces, {}, 0, false});
+    ply_layout_finish(layout);
 }
 
 bool ply_vertices_classic(const ply_layout& layout) {

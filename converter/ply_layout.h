@@ -96,6 +96,10 @@ void ply_layout_take_line(ply_layout* layout, std::string_view line, int64_t lin
 // classic layout (x, y, z float32; a uchar-counted int list).
 void ply_layout_finish(ply_layout* layout);
 
+// A finished layout of the classic body: vertex records of three float32
+// (x, y, z), then face records of a uchar count and int indices.
+void ply_layout_classic(ply_layout* layout, uint64_t vertices, uint64_t faces);
+
 // The face element's properties: the index list and the others around it.
 inline const ply_element& ply_face(const ply_layout& layout) { return layout.elements[layout.face_element]; }
 inline const ply_element& ply_vertices(const ply_layout& layout) { return layout.elements[layout.vertex_element]; }

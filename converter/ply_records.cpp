@@ -104,7 +104,7 @@ std::string too_large(const ply_element& element) {
 
 std::string record_index_fault(int64_t face, int64_t corner, int64_t index) {
     return "Face " + std::to_string(face) + " corner " + std::to_string(corner) + ": vertex index " +
-           std::to_string(index) + " is not below the vertex count " + std::to_string(converter.vertex_count);
+           std::to_string(index) + " is not one of 0 to " + std::to_string(converter.vertex_count - 1);
 }
 
 bool ply_map_body() {

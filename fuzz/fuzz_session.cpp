@@ -215,14 +215,19 @@ std::string outcome_faults() {
     const converter_state& s = converter;
     const scratch_names& n = names();
     if (reports == 0 && s.outcome == converter_converted) {
-        const int64_t facets = s.face_count > 0 ? s.face_count : 0;
+        const int64_t facets = s.facets_written;
         if (file_size(n.stl) != 84 + 50 * facets)
             fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " + std::to_string(facets) +
-                     " faces; ";
+                     " facets; ";
+        std::string stl;
+        uint32_t count = 0;
+        if (read_file(n.stl, &stl) && stl.size() >= 84) std::memcpy(&count, stl.data() + 80, 4);
+        if (count != static_cast<uint32_t>(facets))
+            fault += "the STL file's facet count is " + std::to_string(count) + " for " + std::to_string(facets) +
+                     " facets written; ";
         if (file_size(n.wrl) < 0 || file_size(n.iv) < 0) fault += "a converted run left no VRML or Inventor file; ";
         if (file_size(n.temp1) >= 0 || file_size(n.temp2) >= 0) fault += "a temporary file is left; ";
     } else if (reports == 0 && s.outcome == converter_cannot_process) {
-        if (file_size(n.stl) != 80) fault += "the STL file of a refused PLY is not the 80-byte header; ";
         if (file_size(n.wrl) >= 0 || file_size(n.iv) >= 0) fault += "a refused PLY made a VRML or Inventor file; ";
     } else if (reports == 0) {
         fault += "a run without a runtime error ended neither converted nor refused; ";
@@ -254,9 +259,15 @@ std::string fuzz_session_variables() {
                                     &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c,
                                     &s.count_text, &s.copy_text})
         out += string_bytes(*text) + '|';
-    for (float value : {s.byte_code, s.vertex_count, s.vertex_counter, s.face_counter, s.corner_counter,
-                        s.corner_count, s.line_length})
+    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count,
+                        s.line_length})
         out += value_bytes(value);
+    for (int64_t value : {s.vertex_count, s.face_total, s.corner_total, s.facets_written, s.face_number, s.ply_length})
+        out += value_bytes(value);
+    for (double value : {s.vertex_start, s.face_start, s.record_position, s.list_position, s.fan_counter,
+                         s.vertex_value[0], s.vertex_value[1], s.vertex_value[2]})
+        out += value_bytes(value);
+    out += std::string(reinterpret_cast<const char*>(s.value_bytes), sizeof s.value_bytes) + s.body_fault + '|';
     for (float value : s.facet_values) out += value_bytes(value);
     out += value_bytes(s.probe_byte) + value_bytes(s.header_end) + value_bytes(s.body_ended_early) +
            value_bytes(s.outcome);
@@ -302,7 +313,7 @@ std::string channel_states() {
     return out;
 }
 
-run_trace traced_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count, bool at_once) {
+run_trace traced_records(const uint8_t* body, size_t size, int64_t vertex_count, int64_t face_count, bool at_once) {
     run_trace trace;
     ply_case c;
     if (std::string fault = prepare_case(body, size, &c); !fault.empty()) {
@@ -332,8 +343,15 @@ run_trace traced_records(const uint8_t* body, size_t size, float vertex_count, i
     }
     s.read_position = 1;
     s.stl_position = 85;
+    ply_layout_classic(&s.layout, static_cast<uint64_t>(vertex_count), static_cast<uint64_t>(face_count));
     s.vertex_count = vertex_count;
-    s.face_count = face_count;
+    s.face_total = face_count;
+    s.face_count = static_cast<int32_t>(face_count);
+    s.vertex_start = 1;
+    s.face_start = 1 + 12 * static_cast<double>(vertex_count);
+    s.ply_length = static_cast<int64_t>(size);
+    s.facets_written = 0;
+    s.body_fault.clear();
 
     ply_read_vertices();
     trace.variables = fuzz_session_variables() + channel_states();
@@ -368,7 +386,7 @@ std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size) {
     return trace_differences(traced_conversion(data, size, true), traced_conversion(data, size, false));
 }
 
-std::string fuzz_session_compare_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count) {
+std::string fuzz_session_compare_records(const uint8_t* body, size_t size, int64_t vertex_count, int64_t face_count) {
     return trace_differences(traced_records(body, size, vertex_count, face_count, true),
                              traced_records(body, size, vertex_count, face_count, false));
 }

@@ -43,7 +43,7 @@ std::string fuzz_session_compare_at_once(const uint8_t* data, size_t size);
 // once statement by statement. Returns "" when both left the same variables
 // after each phase, the same channel positions and end flags, the same
 // files and the same error reports; otherwise what differed.
-std::string fuzz_session_compare_records(const uint8_t* body, size_t size, float vertex_count, int32_t face_count);
+std::string fuzz_session_compare_records(const uint8_t* body, size_t size, int64_t vertex_count, int64_t face_count);
 
 // The converter's variables as bytes (the shared block entry by entry, the
 // string variables' contents, the other numbers), for comparing two runs.

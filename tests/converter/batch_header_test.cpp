@@ -51,10 +51,56 @@ const header_case header_cases[] = {
      {"This program only reads little endian binary 'ply' files", "This file is of type:",
       "format  binary_little_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
      3, 80},
-    {"VertexElementOnLineThreeIsNotRead",
-     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "element face 1",
+    {"HeaderWithoutCommentLineConverts",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
+                "property float z", "element face 1", "property list uchar int vertex_indices", "end_header"}) +
+         triangle_body,
+     {}, 0, 134},
+    {"ObjInfoAndBlankLinesArePassedOver",
+     ply_lines({"ply", "format binary_little_endian 1.0", "obj_info made by hand", "", "element vertex 3",
+                "element face 1", "end_header"}) + triangle_body,
+     {}, 0, 134},
+    {"UnknownLineIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "elements face 1", "end_header"}) +
+         triangle_body,
+     {"Header line 4 not understood: elements face 1", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"UnknownTypeIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property real y",
+                "property float z", "element face 1", "end_header"}) + triangle_body,
+     {"Header line 5: unknown type real", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"PropertyBeforeAnyElement",
+     ply_lines({"ply", "format binary_little_endian 1.0", "property float x", "element vertex 3", "element face 1",
                 "end_header"}) + triangle_body,
-     {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header line 3: property before any element", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"ListCountedInFloats",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 1",
+                "property list float int vertex_indices", "end_header"}) + triangle_body,
+     {"Header line 5: list count type float is not a whole-number type", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"VertexWithoutZ",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
+                "property float w", "element face 1", "end_header"}) + triangle_body,
+     {"Vertex element has no property z", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"VertexWithAList",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
+                "property float z", "property list uchar float weights", "element face 1", "end_header"}) +
+         triangle_body,
+     {"Vertex element has list property weights: vertices must have one size", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"FaceWithoutIndexList",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 1",
+                "property list uchar int corners", "end_header"}) + triangle_body,
+     {"Face element has no vertex_indices list", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"NegativeCountIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex -3", "element face 1", "end_header"}) +
+         triangle_body,
+     {"Element vertex count is negative: -3", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"FractionalCountIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 2.5", "end_header"}) +
+         triangle_body,
+     {"Element face count is not a whole number: 2.5", "CAN NOT PROCESS FILE"}, 3, 80},
+    {"CountThatIsNoNumberIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex three", "element face 1", "end_header"}) +
+         triangle_body,
+     {"Element vertex count is not a number: three", "CAN NOT PROCESS FILE"}, 3, 80},
     {"VertexLineWithoutCountGivesZero",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex", "element face 1",
                 "end_header"}) + triangle_body,
@@ -65,20 +111,17 @@ const header_case header_cases[] = {
      {"FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
     {"EndMarkerOnTheFirstLineLeavesBothCountsZero", ply_lines({"end_header"}) + triangle_body,
      {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
-    {"LaterElementLineReplacesTheCount",
+    {"ElementDeclaredTwiceIsRefused",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 9", "element face 7",
                 "element vertex 3", "element face 1", "end_header"}) + triangle_body,
-     {}, 0, 134},
+     {"Header declares element vertex twice", "CAN NOT PROCESS FILE"}, 3, 80},
     {"EmptyFileEndsTheHeaderWithOneRow", "",
      {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
     {"HeaderWithoutEndMarkerIsNotConverted",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face 1"}) +
          triangle_body,
      {"Header has no 'end_header' line before the end of the file", "CAN NOT PROCESS FILE"}, 3, 80},
-    {"CarriageReturnLineEndsKeepTheHeaderOpen", crlf_header() + triangle_body,
-     {first_line_rows[0], first_line_rows[1], "Header has no 'end_header' line before the end of the file",
-      "CAN NOT PROCESS FILE"},
-     3, 80},
+    {"CarriageReturnLineEndsAreRead", crlf_header() + triangle_body, {}, 0, 134},
     {"EndOfFileBeforeAnyCountNamesBothMissing", ply_lines({"ply", "format binary_little_endian 1.0"}),
      {"Header has no 'end_header' line before the end of the file", "VERTEX NOT FOUND!", "FACE NOT FOUND!",
       "CAN NOT PROCESS FILE"},
@@ -129,29 +172,24 @@ TEST(BatchHeaderCounts, PowerOfTenCountTextIsRead) {
     EXPECT_EQ(lines[19 + 1006], "0, 1, 999, -1,\r");
 }
 
-TEST(BatchHeaderCounts, FaceCountFromTwoToTheThirtyFirstTurnsNegativeAndReadsNoFace) {
-    temp_folder folder;
-    folder.write("in.ply", ply_header("3", "2147483648") + ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
-
-    const batch_result run = run_batch(folder, "in.ply", "out");
-
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, rows_text(dialogue_rows("in.ply", "out"), {}));
-    // The count is written as read: its low 32 bits.
-    EXPECT_EQ(folder.read("out.stl"), stl_banner() + le_int32(INT32_MIN));
-    const std::vector<std::string> points = {"0.0000 0.0000 0.0000,", "1.0000 0.0000 0.0000,", "0.0000 1.0000 0.0000,"};
-    EXPECT_EQ(folder.read("out.wrl"), expected_wrl(points, {}));
-}
-
-TEST(BatchHeaderCounts, FaceCountRoundsHalfToEven) {
-    temp_folder folder;
-    folder.write("in.ply", ply_header("3", "2.5") + ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) +
-                               ply_faces({{0, 1, 2}, {2, 1, 0}, {1, 1, 1}}));
-
-    ASSERT_EQ(run_batch(folder, "in.ply", "out").status, 0);
-    const std::vector<std::string> points = {"0.0000 0.0000 0.0000,", "1.0000 0.0000 0.0000,", "0.0000 1.0000 0.0000,"};
-    EXPECT_EQ(folder.read("out.iv"), expected_iv(points, {"0, 1, 2, -1,", "2, 1, 0, -1,"}));
-    EXPECT_EQ(folder.read("out.stl").size(), 84u + 2 * 50);
+TEST(BatchHeaderCounts, CountsTheFileCannotHoldAreNamed) {
+    const struct {
+        std::string vertices, faces, row;
+    } cases[] = {
+        {"3", "2147483648", "Element face count is too large for the file: 2147483648"},
+        {"3", "4294967296", "Element face count is too large for the file: 4294967296"},
+        {"16777217", "1", "Element vertex count is too large for the file: 16777217"},
+        {"1e30", "1", "Element vertex count is too large for the file: 1e30"},
+        {"3000000000", "1", "Element vertex count is too large: 3000000000 (at most 2147483648)"},
+        {"1e39", "1", "Element vertex count is too large for the file: 1e39"},
+    };
+    for (const auto& c : cases) {
+        temp_folder folder;
+        folder.write("in.ply", ply_header(c.vertices, c.faces) + triangle_body);
+        const batch_result run = run_batch(folder, "in.ply", "out");
+        EXPECT_EQ(run.status, 3) << c.row;
+        EXPECT_EQ(run.out, rows_text(dialogue_rows("in.ply", "out"), {c.row, "CAN NOT PROCESS FILE"}));
+    }
 }
 
 TEST(BatchHeaderCounts, MissingInputIsCreatedEmptyAndNotConverted) {

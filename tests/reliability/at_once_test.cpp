@@ -23,9 +23,10 @@ void append(std::string& out, T value) {
 }
 
 // A wavy grid of (side + 1)^2 vertices and 2 side^2 faces; every face_every-th
-// face gets a corner count other than 3 (0 to 6 corners, indices beyond the
-// vertices and negative ones among them).
-std::string grid_mesh(int side, int face_every, uint32_t seed) {
+// face gets a corner count other than 3 (0 to 6 corners), with indices beyond
+// the vertices and negative ones among them when bad_indices (the first of
+// which ends the conversion).
+std::string grid_mesh(int side, int face_every, uint32_t seed, bool bad_indices = false) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
     const int row = side + 1;
@@ -46,8 +47,9 @@ std::string grid_mesh(int side, int face_every, uint32_t seed) {
             const int corners = static_cast<int>(random() % 7);
             append(ply, static_cast<uint8_t>(corners));
             for (int k = 0; k < corners; ++k)
-                append(ply, static_cast<int32_t>(random() % 3 == 0 ? -static_cast<int32_t>(random() % 5)
-                                                                    : static_cast<int32_t>(random() % (vertices + 9))));
+                append(ply, static_cast<int32_t>(!bad_indices ? static_cast<int32_t>(random() % vertices)
+                                                 : random() % 3 == 0 ? -static_cast<int32_t>(random() % 5)
+                                                                     : static_cast<int32_t>(random() % (vertices + 9))));
             continue;
         }
         append(ply, static_cast<uint8_t>(3));
@@ -71,9 +73,10 @@ TEST(AtOnce, RandomMeshesConvertAlike) {
 TEST(AtOnce, LargeMeshesConvertAlike) {
     const struct {
         int side, face_every;
-    } cases[] = {{120, 0}, {90, 37}, {60, 5}};
+        bool bad_indices;
+    } cases[] = {{120, 0, false}, {90, 37, false}, {60, 5, false}, {60, 300, true}};
     for (const auto& c : cases) {
-        const std::string ply = grid_mesh(c.side, c.face_every, static_cast<uint32_t>(c.side));
+        const std::string ply = grid_mesh(c.side, c.face_every, static_cast<uint32_t>(c.side), c.bad_indices);
         EXPECT_EQ(compare(ply), "") << "side " << c.side << " every " << c.face_every;
         // Cut inside the faces: the rest reads as zeros.
         EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << "cut, side " << c.side;
@@ -82,7 +85,7 @@ TEST(AtOnce, LargeMeshesConvertAlike) {
 
 // The record phases alone, compared after each phase: what the copy does
 // afterwards cannot hide a difference in what they leave.
-std::string compare_records(const std::string& body, float vertex_count, int32_t face_count) {
+std::string compare_records(const std::string& body, int64_t vertex_count, int64_t face_count) {
     return fuzz_session_compare_records(reinterpret_cast<const uint8_t*>(body.data()), body.size(), vertex_count,
                                         face_count);
 }
@@ -101,7 +104,7 @@ TEST(AtOnce, RecordPhasesLeaveTheSameVariables) {
         const std::string ply = grid_mesh(c.side, c.face_every, 3);
         const std::string body = ply.substr(ply.find("end_header\n") + 11);
         const int row = c.side + 1;
-        EXPECT_EQ(compare_records(body, static_cast<float>(row * row), 2 * c.side * c.side), "") << c.side;
+        EXPECT_EQ(compare_records(body, static_cast<int64_t>(row * row), 2 * c.side * c.side), "") << c.side;
     }
 }
 

@@ -58,8 +58,10 @@ TEST(HeaderLimits, LineOfExactlyTheLimitIsStillRead) {
     // A comment of 65536 bytes is the longest line collected: the header
     // goes on and the mesh converts.
     temp_folder folder;
-    const std::string header = lines_1_and_2 + std::string(65536, 'c') +
-                               "\nelement vertex 0.5\nelement face 1\nend_header\n" + std::string(1, '\0');
+    std::string body(3 * 12 + 1 + 12, '\0');
+    body[3 * 12] = 3;
+    const std::string header = lines_1_and_2 + "comment " + std::string(65536 - 8, 'c') +
+                               "\nelement vertex 3\nelement face 1\nend_header\n" + body;
     folder.write("in.ply", header);
     child_options options;
     options.folder = folder.path();

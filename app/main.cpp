@@ -7,6 +7,7 @@
 #include "converter/batch.h"
 #include "converter/converter.h"
 #include "runtime/console/terminal/terminal_front_end.h"
+#include "runtime/control/startup.h"
 #ifdef PLYCONV_HAVE_WINDOW
 #include "platform/x11/platform_display.h"
 #include "runtime/console/window/window_front_end.h"
@@ -42,6 +43,7 @@ bool display_available(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    startup_standard_descriptors();
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(usage, stdout);
         return 0;

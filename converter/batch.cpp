@@ -166,10 +166,7 @@ void batch_before_exit() {
     batch_remove_temporaries();
     // Relaxed: this thread is the only one left that reads or writes it.
     if (run_state.exit_code.load(std::memory_order_relaxed) != 0) return;
-    int32_t status = batch_runtime_error;
-    if (converter.outcome == converter_converted) status = batch_converted;
-    if (converter.outcome == converter_cannot_process) status = batch_cannot_process;
-    run_state.exit_code.store(status, std::memory_order_relaxed);
+    run_state.exit_code.store(converter_exit_status(), std::memory_order_relaxed);
 }
 
 // Interrupted from the shell: end at the next statement, through the exit

@@ -4,11 +4,14 @@
 
 #include <string>
 
-// Exit status of a batch run.
+#include "converter/converter.h"
+
+// Exit status of a batch run: the conversion's own (converter.h), or a
+// usage error.
 enum batch_status : int {
-    batch_converted = 0,
-    batch_cannot_process = 3, // "CAN NOT PROCESS FILE"
-    batch_runtime_error = 2,
+    batch_converted = converter_exit_converted,
+    batch_cannot_process = converter_exit_cannot_process, // "CAN NOT PROCESS FILE"
+    batch_runtime_error = converter_exit_runtime_error,
     batch_bad_usage = 64,
 };
 

@@ -2,6 +2,8 @@
 // Inventor 2.0 ascii scene and a binary STL file out.
 #pragma once
 
+#include <cstdint>
+
 // The program's main routine, run once on the program thread. Talks to the
 // user on the text screen, converts, and ends with end_program (never returns).
 [[noreturn]] void converter_main();
@@ -13,3 +15,14 @@
 // conversion (the fuzz targets); the record (converter_state.h) must hold
 // its starting values when it is called.
 void converter_run();
+
+// The exit status a conversion leaves for the process, in every mode: 0
+// when its files were written, 3 when the PLY file could not be converted
+// ("CAN NOT PROCESS FILE"), 2 when a runtime error was met on the way
+// (reported and gone on from) or no conversion was finished.
+enum converter_exit : int32_t {
+    converter_exit_converted = 0,
+    converter_exit_runtime_error = 2,
+    converter_exit_cannot_process = 3,
+};
+converter_exit converter_exit_status();

@@ -7,6 +7,7 @@
 #include "converter/phases.h"
 #include "runtime/control/chained_start.h"
 #include "runtime/control/errors.h"
+#include "runtime/control/run_state.h"
 #include "runtime/control/statement.h"
 #include "runtime/files/channels.h"
 
@@ -31,6 +32,9 @@ void set_extended_precision() {
     _FPU_SETCW(word);
 #endif
 }
+
+// Error reports gone on from before the conversion's first file was opened.
+int32_t reports_before_files = 0;
 
 byte_string* temp_name(const std::string& name) {
     return string_from_bytes(name.data(), static_cast<int32_t>(name.size()));
@@ -97,9 +101,12 @@ void ask_names() {
 void convert() {
     converter_state& s = converter;
     const statement_runner run;
+    reports_before_files = error_state.reports_passed;
     if (run(92, [] { return print_input_clash(); })) return cannot_process(run);
 
-    run(93, [&] { channel_open(&s.input_name, mode_binary, 0, 0, 12, 0, false); });
+    // The input is only ever read: a missing file is an error, not a new
+    // empty file.
+    run(93, [&] { channel_open_for_reading(&s.input_name, 12); });
     run(94, [&] { channel_open(temp_name(s.temp_vrml_name), mode_output, 3, 0, 13, 0, false); });
     run(95, [&] { channel_open(temp_name(s.temp_inventor_name), mode_output, 3, 0, 14, 0, false); });
     run(96, [&] {
@@ -162,7 +169,23 @@ void convert() {
 
 } // namespace
 
+converter_exit converter_exit_status() {
+    const bool errors_met = error_state.reports_passed != reports_before_files;
+    switch (converter.outcome) {
+    case converter_converted:
+        return errors_met ? converter_exit_runtime_error : converter_exit_converted;
+    case converter_cannot_process:
+        return errors_met ? converter_exit_runtime_error : converter_exit_cannot_process;
+    default:
+        return converter_exit_runtime_error;
+    }
+}
+
 void converter_run() {
+    // A run that ends from an error report, or with a critical error, has
+    // not written its files.
+    error_end_exit_code = converter_exit_runtime_error;
+    critical_exit_code = converter_exit_runtime_error;
     set_extended_precision();
     install_arithmetic_fault_handler();
     chained_start_entry shared_block[converter_shared_block_count];
@@ -175,6 +198,10 @@ void converter_run() {
 
 void converter_main() {
     converter_run();
+    // Unless a signal has set its own. Relaxed: read by the exit sequence
+    // after this thread has parked (the release of the parked bit orders it).
+    int32_t unset = 0;
+    run_state.exit_code.compare_exchange_strong(unset, converter_exit_status(), std::memory_order_relaxed);
     const statement_runner run;
     run(370, [] { end_program(370); });
     park_program_thread(); // not reached: end_program never returns

@@ -13,6 +13,7 @@
 
 runtime_error_state error_state;
 int32_t critical_exit_code = 0;
+int32_t error_end_exit_code = 0;
 
 namespace {
 
@@ -79,10 +80,16 @@ void report_error() {
     if (show_message_box(text, caption, box_yes_no | box_system_modal) == button_no) {
         // The error stays pending, so the exit sequence's close of all
         // channels does nothing; the process end writes out what the file
-        // layer still holds.
+        // layer still holds. Relaxed: read by the exit sequence after this
+        // thread has parked (the release of the parked bit orders it).
+        int32_t unset = 0;
+        run_state.exit_code.compare_exchange_strong(unset, error_end_exit_code, std::memory_order_relaxed);
         run_state.end_requested.store(1, std::memory_order_relaxed);
         park_program_thread();
     }
+    ++error_state.reports_passed;
+    error_state.last_passed_number = n;
+    error_state.last_passed_line = error_state.error_line;
     error_state.error_pending = 0;
 }
 

@@ -11,6 +11,11 @@
 struct runtime_error_state {
     int32_t error_pending = 0; // number raised and not yet reported, 0 if none
     int32_t error_line = 0;    // line of the statement that raised it (shown unsigned)
+    // Reports the user went on from (answered Yes), and the last of them, so
+    // that a program can tell afterwards whether its work met an error.
+    int32_t reports_passed = 0;
+    int32_t last_passed_number = 0;
+    int32_t last_passed_line = 0;
 };
 
 extern runtime_error_state error_state;
@@ -64,3 +69,7 @@ void install_arithmetic_fault_handler();
 // Exit code used when a critical error ends the process (0 by default; the
 // batch front end sets its own).
 extern int32_t critical_exit_code;
+
+// Exit code when the user ends the program from the report of a runtime
+// error (No), unless another is set by then (0 by default).
+extern int32_t error_end_exit_code;

@@ -1,8 +1,11 @@
 // Start-up, the event timer and service threads, and the exit sequence.
 #include "runtime/control/startup.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <thread>
 
@@ -78,6 +81,18 @@ std::string program_folder() {
     if (cut == std::string::npos) return ".";
     if (cut == 0) return "/";
     return path.substr(0, cut);
+}
+
+void startup_standard_descriptors() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number: this one, as the lower ones are open by now.
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
 }
 
 void startup_prepare(int argc, char** argv, const startup_options& options) {

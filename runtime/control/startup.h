@@ -17,6 +17,12 @@ extern std::string command_line_text;
 // slash.
 std::string program_folder();
 
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is
+// closed. The first thing main does: a file opened while one of them is
+// closed would take its number, and console rows or error texts meant for
+// the terminal would be written into that file.
+void startup_standard_descriptors();
+
 struct startup_options {
     bool change_to_program_folder = true; // the window program works in its own folder
 };

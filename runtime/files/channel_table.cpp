@@ -50,6 +50,64 @@ bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
            sharing <= 4;
 }
 
+// A number an open may bind: positive and not bound. Raises 52 or 55 when not.
+bool channel_number_free(int32_t channel) {
+    if (channel <= 0) {
+        raise_error(52); // Bad file name or number
+        return false;
+    }
+    if (channel_table.count(channel) != 0) {
+        raise_error(55); // File already open
+        return false;
+    }
+    return true;
+}
+
+// Opens the file with the handle layer and binds the channel number to it;
+// then the mode's own first steps (record length, append position, the
+// byte-26 look of an input channel).
+void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t restriction_bits, int32_t creation,
+                   int32_t channel, int64_t record_length) {
+    const std::string os_name = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
+    int32_t slot = -1;
+    if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
+        status != handle_ok) {
+        raise_error(open_error(status));
+        return;
+    }
+
+    table_bind(channel, slot);
+    file_channel* s = handle_slot(slot);
+    s->channel = channel;
+    s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
+    s->print_column = 1;
+    if (mode == mode_random) s->record_length = record_length;
+
+    if (mode == mode_append || mode == mode_input) {
+        int64_t size = 0;
+        if (handle_status status = handle_size(slot, &size); status != handle_ok) {
+            raise_error(open_check_error(status));
+            return;
+        }
+        if (size > 0 && mode == mode_append) {
+            // The first write goes after the last existing byte.
+            handle_seek(slot, size);
+        } else if (size > 0) {
+            // A file that starts with byte 26 is at its end at once.
+            uint8_t first = 0;
+            int32_t done = 0;
+            handle_status status = handle_read(slot, 0, &first, 1, &done);
+            if (handle_failed(status)) {
+                raise_error(open_check_error(status));
+                return;
+            }
+            // The read has set or cleared end_flag; byte 26 sets it.
+            if (done == 1 && first == 26) handle_slot(slot)->end_flag = true;
+            handle_seek(slot, 0);
+        }
+    }
+}
+
 } // namespace
 
 int32_t channel_direct_slots[channel_direct_numbers] = {};
@@ -89,14 +147,7 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
         raise_error(5); // Illegal function call
         return;
     }
-    if (channel <= 0) {
-        raise_error(52); // Bad file name or number
-        return;
-    }
-    if (channel_table.count(channel) != 0) {
-        raise_error(55); // File already open
-        return;
-    }
+    if (!channel_number_free(channel)) return;
 
     int32_t access_bits = 0;
     int32_t creation = handle_open_existing;
@@ -128,46 +179,14 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
     }
     const int32_t restriction_codes[] = {0, 0, handle_lock_read | handle_lock_write, handle_lock_read,
                                          handle_lock_write};
-    const int32_t restriction_bits = restriction_codes[sharing];
+    open_and_bind(name, mode, access_bits, restriction_codes[sharing], creation, channel,
+                  record_length_given ? record_length : 128);
+}
 
-    const std::string os_name = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
-    int32_t slot = -1;
-    if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
-        status != handle_ok) {
-        raise_error(open_error(status));
-        return;
-    }
-
-    table_bind(channel, slot);
-    file_channel* s = handle_slot(slot);
-    s->channel = channel;
-    s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
-    s->print_column = 1;
-    if (mode == mode_random) s->record_length = record_length_given ? record_length : 128;
-
-    if (mode == mode_append || mode == mode_input) {
-        int64_t size = 0;
-        if (handle_status status = handle_size(slot, &size); status != handle_ok) {
-            raise_error(open_check_error(status));
-            return;
-        }
-        if (size > 0 && mode == mode_append) {
-            // The first write goes after the last existing byte.
-            handle_seek(slot, size);
-        } else if (size > 0) {
-            // A file that starts with byte 26 is at its end at once.
-            uint8_t first = 0;
-            int32_t done = 0;
-            handle_status status = handle_read(slot, 0, &first, 1, &done);
-            if (handle_failed(status)) {
-                raise_error(open_check_error(status));
-                return;
-            }
-            // The read has set or cleared end_flag; byte 26 sets it.
-            if (done == 1 && first == 26) handle_slot(slot)->end_flag = true;
-            handle_seek(slot, 0);
-        }
-    }
+void channel_open_for_reading(byte_string* name, int32_t channel) {
+    if (error_is_pending()) return;
+    if (!channel_number_free(channel)) return;
+    open_and_bind(name, mode_binary, handle_access_read, 0, handle_open_existing, channel, 128);
 }
 
 void channel_close(int32_t channel) {

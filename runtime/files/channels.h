@@ -49,6 +49,12 @@ enum channel_mode_code : int32_t {
 void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t sharing, int32_t channel,
                   int64_t record_length, bool record_length_given);
 
+// Opens an existing file on a binary channel for reading only: the file is
+// never created and write access is never asked for, so that a file read
+// as input can come to no harm. Errors as channel_open; 53 for a file that
+// does not exist.
+void channel_open_for_reading(byte_string* name, int32_t channel);
+
 // Closes a bound channel; an unbound number (0, negative) is no error.
 void channel_close(int32_t channel);
 

@@ -129,6 +129,36 @@ TEST(BatchFiles, MissingOutputFolderIsARuntimeErrorOfTheFirstOpenThere) {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply"}));
 }
 
+struct input_fault_case {
+    const char* name;
+    std::string input;
+    std::string err; // the one line on standard error
+};
+
+const input_fault_case input_fault_cases[] = {
+    {"MissingFile", "missing.ply", "plyconv: runtime error 53 at line 93: File not found\n"},
+    {"MissingFolder", "nowhere/in.ply", "plyconv: runtime error 76 at line 93: Path not found\n"},
+};
+
+class BatchInputFault : public testing::TestWithParam<input_fault_case> {};
+
+TEST_P(BatchInputFault, IsARuntimeErrorThatCreatesNothing) {
+    const input_fault_case& c = GetParam();
+    temp_folder folder;
+
+    const batch_result run = run_batch(folder, c.input, "out");
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    std::vector<std::string> rows = dialogue_rows(c.input, "out");
+    rows.pop_back(); // the run ends before the echo row
+    EXPECT_EQ(run.out, rows_text(rows, {}));
+    EXPECT_TRUE(folder.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchInputFault, testing::ValuesIn(input_fault_cases),
+                         [](const testing::TestParamInfo<input_fault_case>& info) { return std::string(info.param.name); });
+
 TEST(BatchFiles, TwoRunsInOneFolderAtOnceEachWriteTheirOwnFiles) {
     // Big enough that the two runs overlap.
     std::vector<vertex3> many;

@@ -192,16 +192,4 @@ TEST(BatchHeaderCounts, CountsTheFileCannotHoldAreNamed) {
     }
 }
 
-TEST(BatchHeaderCounts, MissingInputIsCreatedEmptyAndNotConverted) {
-    temp_folder folder;
-
-    const batch_result run = run_batch(folder, "missing.ply", "out");
-
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, rows_text(dialogue_rows("missing.ply", "out"),
-                                 {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}));
-    ASSERT_TRUE(folder.exists("missing.ply"));
-    EXPECT_EQ(folder.read("missing.ply"), "");
-}
-
 } // namespace

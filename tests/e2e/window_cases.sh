@@ -442,7 +442,8 @@ case_plyconv_reports_a_wrong_format_line() {
   [ "$(stat -c %s "$e2e_work/out.stl")" = 80 ] || fail "out.stl is not the 80-byte header"
   [ ! -e "$e2e_work/out.wrl" ] && [ ! -e "$e2e_work/out.iv" ] || fail "a VRML or Inventor file was written"
   xdotool key Return
-  expect_exit_code 0 10
+  # The status of a file that could not be converted.
+  expect_exit_code 3 10
 }
 
 # An input name in a folder that does not exist: error 76 at the open of
@@ -470,13 +471,15 @@ case_plyconv_runtime_error_answered_yes_goes_on() {
     --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
     --row '25=Press any key to continue'
   xdotool key Return
-  expect_exit_code 0 10
+  # Errors met on the way: the status says nothing was converted.
+  expect_exit_code 2 10
 }
 
-case_plyconv_runtime_error_answered_no_ends_with_zero() {
+case_plyconv_runtime_error_answered_no_ends_with_two() {
   at_the_path_error_box
   xdotool key n
-  expect_exit_code 0 10
+  # Ended from the box: the status of a run that wrote nothing.
+  expect_exit_code 2 10
   [ ! -e "$e2e_work/out.stl" ] || fail "the program went on after No"
 }
 

@@ -33,6 +33,43 @@ TEST_F(ChannelTable, MissingFileIsCreatedEmptyExceptForInput) {
     }
 }
 
+TEST_F(ChannelTable, OpenForReadingNeverCreatesAndNeverWrites) {
+    std::filesystem::create_directory("folder");
+    write_file("in.ply", "hello");
+    write_file("locked.ply", "hello");
+    ::chmod("locked.ply", 0444);
+    const struct {
+        const char* name;
+        int32_t error; // of the open
+    } cases[] = {
+        {"in.ply", 0},
+        {"locked.ply", 0},     // no write access asked for, so none needed
+        {"missing.ply", 53},   // File not found, and not made
+        {"nowhere/in.ply", 76}, // Path not found
+        {"folder", 70},         // a directory is no file to read
+    };
+    for (const auto& c : cases) {
+        channel_open_for_reading(str(c.name), 12);
+        EXPECT_EQ(take_error(), c.error) << c.name;
+        if (c.error != 0) {
+            EXPECT_EQ(channel_next_free(), 1) << c.name << ": nothing bound";
+            continue;
+        }
+        char byte = 0;
+        byte_region region;
+        channel_get(12, 2, byte_region_make(&byte, 1, &region), true);
+        EXPECT_EQ(take_error(), 0) << c.name;
+        EXPECT_EQ(byte, 'e') << c.name;
+        byte = 'J';
+        channel_put(12, 1, byte_region_make(&byte, 1, &region), true);
+        EXPECT_EQ(take_error(), 75) << c.name << ": no write access";
+        channel_close(12);
+        EXPECT_EQ(read_file(c.name), "hello") << c.name;
+    }
+    EXPECT_FALSE(exists("missing.ply"));
+    EXPECT_FALSE(exists("nowhere"));
+}
+
 TEST_F(ChannelTable, OutputEmptiesAppendAppendsBinaryKeeps) {
     const struct {
         const char* what;

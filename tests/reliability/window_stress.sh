@@ -3,9 +3,9 @@
 # each start at a random moment, in one of six ways: the close box, Ctrl+Break,
 # a key at the end prompt, No in the box of a runtime error, the close box
 # while that box waits (answered Yes after it), or the close box or
-# Ctrl+Break while the program is paused. Every start
-# must end with exit code 0 within its bound, and its standard error must
-# hold no sanitizer report.
+# Ctrl+Break while the program is paused. Every start must end within its
+# bound, with exit code 0 (2 after No in an error box: nothing was
+# converted), and its standard error must hold no sanitizer report.
 #
 #   window_stress.sh PLYCONV E2E_BIN_DIR STARTS BOUND_SECONDS [SEED]
 #
@@ -66,7 +66,8 @@ random_ms() { echo $((RANDOM % ($1 + 1))); }
 
 # Ends the start in the chosen way and checks how the process ends.
 finish() {
-  local how=$1 started ended ms
+  local how=$1 started ended ms want=0
+  [ "$how" = no ] && want=2
   started=$(now_ms)
   case $how in
     close) "$bin/e2e_send_close" "$win" ;;
@@ -78,7 +79,7 @@ finish() {
   ended=$(now_ms)
   ms=$((ended - started))
   report="$report, exit $e2e_exit_code after $ms ms"
-  [ "$e2e_exit_code" = 0 ] || fail "start $n ($report): exit code $e2e_exit_code; stderr: $(cat "$e2e_work/err")"
+  [ "$e2e_exit_code" = "$want" ] || fail "start $n ($report): exit code $e2e_exit_code; stderr: $(cat "$e2e_work/err")"
 }
 
 no_sanitizer_report() {
@@ -182,4 +183,4 @@ for n in $(seq "$starts"); do
   no_sanitizer_report
   echo "start $n: $report"
 done
-echo "window stress: all $starts starts ended with exit code 0 in time"
+echo "window stress: all $starts starts ended with their exit code in time"

@@ -37,9 +37,17 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    int dead_pipe[2] = {-1, -1};
+    if (options.output_to_closed_pipe && ::pipe(dead_pipe) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ != 0) return;
+    if (pid_ != 0) {
+        if (dead_pipe[0] >= 0) {
+            ::close(dead_pipe[0]);
+            ::close(dead_pipe[1]);
+        }
+        return;
+    }
     const int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int nothing = ::open("/dev/null", O_RDONLY);
@@ -48,6 +56,16 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
     ::dup2(nothing, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (int copied : {out, err, nothing})
+        if (copied > 2) ::close(copied);
+    if (options.output_to_closed_pipe) {
+        ::dup2(dead_pipe[1], 1);
+        ::close(dead_pipe[0]);
+        ::close(dead_pipe[1]);
+        // A shell starts a pipeline's writer with SIGPIPE at its default.
+        ::signal(SIGPIPE, SIG_DFL);
+    }
+    for (int descriptor : options.closed_descriptors) ::close(descriptor);
     if (options.file_size_limit >= 0) {
         // An ignored SIGXFSZ stays ignored across exec: the write that
         // passes the limit fails with EFBIG. At its default the signal ends

@@ -1,6 +1,6 @@
 // Running a program as a child process, its output captured, under
-// conditions the test sets:
-// a file size limit (SIGXFSZ ignored, so that a write past it fails with
+// conditions the test sets: standard descriptors closed, standard output a
+// pipe without a reader, a file size limit (SIGXFSZ ignored, so that a write past it fails with
 // EFBIG, or left at its default, as a shell leaves it), a time limit, and the
 // child's own peak memory. Several children may run at once.
 #pragma once
@@ -17,6 +17,9 @@ struct child_options {
     bool file_size_signal_ignored = true; // SIGXFSZ ignored when the child starts,
                                           // else at its default (the process killed)
     int time_limit_seconds = 60;   // killed after this (status -1)
+    std::vector<int> closed_descriptors; // of 0, 1 and 2: closed when the child starts
+    bool output_to_closed_pipe = false;  // standard output a pipe nobody reads (its reader
+                                         // gone, so that a write raises SIGPIPE)
 };
 
 struct child_result {

@@ -132,9 +132,25 @@ case_error_box_yes_goes_on_and_no_ends() {
   wait_text "Line:111"
   screen | grep -qF " nodir/x.ply > out.wrl & o" || fail "the echo row did not come out under the box"
   type_text n
-  # No: the program ends without its end prompt.
-  expect_exit 0
+  # No: the program ends without its end prompt, with the status of a run
+  # that wrote nothing.
+  expect_exit 2
   expect_terminal_restored
+}
+
+case_missing_input_is_an_error_and_creates_nothing() {
+  require_tmux
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both missing.ply out
+  wait_text "Unhandled Error #53"
+  wait_text "Line:93"
+  wait_text "File not found"
+  type_text n
+  # No: the program ends, with the status of a run that wrote nothing.
+  expect_exit 2
+  expect_terminal_restored
+  [ -z "$(ls -A "$files")" ] || fail "files made: $(ls -A "$files")"
 }
 
 case_ctrl_c_ends_and_restores_the_terminal() {

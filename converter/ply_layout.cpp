@@ -64,7 +64,8 @@ void take_element(ply_layout* layout, const std::vector<std::string_view>& words
         const std::string what = "Element " + element.name + " count ";
         char* end = nullptr;
         const long double value = std::strtold(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || std::isnan(value)) {
+        const bool decimal = text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+        if (!decimal || end == text.c_str() || *end != '\0' || std::isnan(value)) {
             set_fault(layout, what + "is not a number: " + text);
         } else if (value < 0) {
             set_fault(layout, what + "is negative: " + text);

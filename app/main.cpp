@@ -22,7 +22,12 @@ const char usage[] =
     "       plyconv --batch INPUT.ply OUTBASE\n"
     "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
     "                                     and OUTBASE.stl without a window\n"
-    "       plyconv --help | --version\n";
+    "       plyconv --help | --version\n"
+    "\n"
+    "INPUT.ply is binary little-endian PLY, read as its header declares it: x, y\n"
+    "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
+    "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
+    "and .iv and are fanned into triangles in the .stl. See man plyconv.\n";
 
 const char no_display_or_terminal[] =
     "plyconv: no X display and no terminal to show the console; "

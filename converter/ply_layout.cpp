@@ -35,12 +35,6 @@ std::vector<std::string_view> words_of(std::string_view line) {
     return words;
 }
 
-uint64_t little_endian(const uint8_t* bytes, int32_t size) {
-    uint64_t value = 0;
-    for (int32_t i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-    return value;
-}
-
 void set_fault(ply_layout* layout, std::string row) {
     if (layout->fault.empty()) layout->fault = std::move(row);
 }
@@ -196,56 +190,10 @@ void find_index_list(ply_layout* layout) {
 
 } // namespace
 
-int32_t ply_type_size(ply_type type) {
-    switch (type) {
-    case ply_int8:
-    case ply_uint8: return 1;
-    case ply_int16:
-    case ply_uint16: return 2;
-    case ply_int32:
-    case ply_uint32:
-    case ply_float32: return 4;
-    case ply_float64: return 8;
-    default: return 0;
-    }
-}
-
 ply_type ply_type_named(std::string_view word) {
     for (const type_name& entry : type_names)
         if (word == entry.word) return entry.type;
     return ply_type_none;
-}
-
-float ply_decode_float32(const uint8_t* bytes) {
-    const uint32_t bits = static_cast<uint32_t>(little_endian(bytes, 4));
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double ply_decode_double(ply_type type, const uint8_t* bytes) {
-    switch (type) {
-    case ply_float32: return ply_decode_float32(bytes);
-    case ply_float64: {
-        const uint64_t bits = little_endian(bytes, 8);
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    default: return static_cast<double>(ply_decode_integer(type, bytes));
-    }
-}
-
-int64_t ply_decode_integer(ply_type type, const uint8_t* bytes) {
-    switch (type) {
-    case ply_int8: return static_cast<int8_t>(bytes[0]);
-    case ply_uint8: return bytes[0];
-    case ply_int16: return static_cast<int16_t>(little_endian(bytes, 2));
-    case ply_uint16: return static_cast<uint16_t>(little_endian(bytes, 2));
-    case ply_int32: return static_cast<int32_t>(little_endian(bytes, 4));
-    case ply_uint32: return static_cast<uint32_t>(little_endian(bytes, 4));
-    default: return 0;
-    }
 }
 
 void ply_layout_start(ply_layout* layout) { *layout = ply_layout{}; }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,21 +29,58 @@ enum ply_type : uint8_t {
 };
 
 // Bytes of one value of the type (0 for ply_type_none).
-int32_t ply_type_size(ply_type type);
+inline int32_t ply_type_size(ply_type type) {
+    constexpr int32_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 4, 8};
+    return sizes[type];
+}
 
 // The type a header spells, or ply_type_none for an unknown word.
 ply_type ply_type_named(std::string_view word);
 
-// A value of the type, from its little-endian bytes. Whole-number types give
-// their value exactly; float32 gives its value widened.
-double ply_decode_double(ply_type type, const uint8_t* bytes);
+// The unsigned value of size little-endian bytes, whatever the host's byte
+// order (on a little-endian host this is one load).
+inline uint64_t ply_little_endian(const uint8_t* bytes, int32_t size) {
+    uint64_t value = 0;
+    for (int32_t i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// A float32 from its little-endian bytes.
+inline float ply_decode_float32(const uint8_t* bytes) {
+    const uint32_t bits = static_cast<uint32_t>(ply_little_endian(bytes, 4));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // A whole-number value from its little-endian bytes (a float type gives 0:
 // lists never count in floats once the layout is finished).
-int64_t ply_decode_integer(ply_type type, const uint8_t* bytes);
+inline int64_t ply_decode_integer(ply_type type, const uint8_t* bytes) {
+    switch (type) {
+    case ply_int8: return static_cast<int8_t>(bytes[0]);
+    case ply_uint8: return bytes[0];
+    case ply_int16: return static_cast<int16_t>(ply_little_endian(bytes, 2));
+    case ply_uint16: return static_cast<uint16_t>(ply_little_endian(bytes, 2));
+    case ply_int32: return static_cast<int32_t>(ply_little_endian(bytes, 4));
+    case ply_uint32: return static_cast<uint32_t>(ply_little_endian(bytes, 4));
+    default: return 0;
+    }
+}
 
-// A float32 from its little-endian bytes, whatever the host's byte order.
-float ply_decode_float32(const uint8_t* bytes);
+// A value of the type, from its little-endian bytes. Whole-number types give
+// their value exactly; float32 gives its value widened.
+inline double ply_decode_double(ply_type type, const uint8_t* bytes) {
+    switch (type) {
+    case ply_float32: return ply_decode_float32(bytes);
+    case ply_float64: {
+        const uint64_t bits = ply_little_endian(bytes, 8);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    default: return static_cast<double>(ply_decode_integer(type, bytes));
+    }
+}
 
 struct ply_property {
     std::string name;

@@ -142,11 +142,10 @@ const uint8_t* record_io_held::held(int64_t position, int32_t count) {
     return bytes.bytes;
 }
 
-void record_io_held::get(double position, void* bytes, int32_t count) {
+void record_io_held::get_slowly(double position, void* bytes, int32_t count) {
     if (error_is_pending()) return;
     int64_t at = 0;
-    if (position >= 1 && position < 4503599627370496.0 && position == std::floor(position)) {
-        at = static_cast<int64_t>(position);
+    if (whole_position(position, &at)) {
         if (const uint8_t* from = held(at, count)) {
             std::memcpy(bytes, from, static_cast<size_t>(count));
             taken_at_ = at;
@@ -158,10 +157,10 @@ void record_io_held::get(double position, void* bytes, int32_t count) {
     record_io_channels{}.get(position, bytes, count);
 }
 
-void record_io_held::put_stl(double position, const void* bytes, int32_t count) {
+void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t count) {
     if (error_is_pending()) return;
-    if (position >= 1 && position < 4503599627370496.0 && position == std::floor(position)) {
-        const int64_t at = static_cast<int64_t>(position);
+    int64_t at = 0;
+    if (whole_position(position, &at)) {
         if (!stl_.open || at != stl_.start + stl_.used || stl_.used + count > stl_.count) {
             if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
             const channel_room room = channel_write_room(15, mode_binary, at);
@@ -194,12 +193,19 @@ void record_io_held::text_put(int32_t channel, const char* text, int32_t count) 
 }
 
 void record_io_held::print_vertex_line(int32_t channel) {
-    char line[record_vertex_line_max + 2];
-    const int32_t n = record_vertex_line_text(line);
-    if (n >= 0 && text_fits(channel, n + 2)) {
-        line[n] = 13;
-        line[n + 1] = 10;
-        text_put(channel, line, n + 2);
+    // The two text channels take the same line one after the other.
+    if (channel == 13 || line_length_ < 0) {
+        line_length_ = record_vertex_line_text(line_);
+        if (line_length_ >= 0) {
+            line_[line_length_] = 13;
+            line_[line_length_ + 1] = 10;
+            line_length_ += 2;
+        }
+    }
+    const int32_t n = line_length_;
+    if (channel == 14) line_length_ = -1;
+    if (n >= 0 && text_fits(channel, n)) {
+        text_put(channel, line_, n);
         return;
     }
     if (error_is_pending()) return;

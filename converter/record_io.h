@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
@@ -85,8 +86,32 @@ public:
         return step(line, body);
     }
 
-    void get(double position, void* bytes, int32_t count);
-    void put_stl(double position, const void* bytes, int32_t count);
+    // The quick paths inline: a read inside a view, a write continuing the
+    // STL room; anything else goes the long way.
+    void get(double position, void* bytes, int32_t count) {
+        int64_t at;
+        if (whole_position(position, &at) && error_state.error_pending == 0) {
+            for (view& v : views_) {
+                if (at >= v.first && at + count <= v.end) {
+                    copy_small(bytes, v.bytes + (at - v.first), count);
+                    taken_at_ = at;
+                    taken_count_ = count;
+                    return;
+                }
+            }
+        }
+        get_slowly(position, bytes, count);
+    }
+    void put_stl(double position, const void* bytes, int32_t count) {
+        int64_t at;
+        if (whole_position(position, &at) && error_state.error_pending == 0 && stl_.open &&
+            at == stl_.start + stl_.used && stl_.used + count <= stl_.count) {
+            copy_small(stl_.bytes + stl_.used, bytes, count);
+            stl_.used += count;
+            return;
+        }
+        put_stl_slowly(position, bytes, count);
+    }
     void print_vertex_line(int32_t channel);
     void print_corner(int32_t channel, int32_t index);
     void print_face_end(int32_t channel);
@@ -123,6 +148,25 @@ private:
             statement_end(line, mark_);
         }
     }
+    // A position the channel operations would take as the whole number it
+    // holds, with room to spare in 64 bits.
+    static bool whole_position(double position, int64_t* at) {
+        if (!(position >= 1 && position < 4503599627370496.0)) return false;
+        *at = static_cast<int64_t>(position);
+        return static_cast<double>(*at) == position;
+    }
+    // One value of 1, 2, 4 or 8 bytes (or any other count).
+    static void copy_small(void* to, const void* from, int32_t count) {
+        switch (count) {
+        case 1: std::memcpy(to, from, 1); break;
+        case 2: std::memcpy(to, from, 2); break;
+        case 4: std::memcpy(to, from, 4); break;
+        case 8: std::memcpy(to, from, 8); break;
+        default: std::memcpy(to, from, static_cast<size_t>(count)); break;
+        }
+    }
+    void get_slowly(double position, void* bytes, int32_t count);
+    void put_stl_slowly(double position, const void* bytes, int32_t count);
     const uint8_t* held(int64_t position, int32_t count);
     room& text_room(int32_t channel) { return channel == 13 ? vrml_ : inventor_; }
     bool text_fits(int32_t channel, int32_t count);
@@ -130,6 +174,9 @@ private:
 
     int32_t mark_;
     bool event_seen_ = false;
+    // The text last made for channel 13, which channel 14 takes next as it is.
+    char line_[record_vertex_line_max + 2];
+    int32_t line_length_ = -1;
     view views_[2];
     int32_t last_view_ = 0;
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer

@@ -165,4 +165,66 @@ TEST(LifecycleDeathTest, PausedProgramWaitsAtItsNextStatement) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// --- keys that reach the program while a report box is open ---------------
+
+std::atomic<bool> box_answered{false};
+std::atomic<bool> statement_after_the_report_ran{false};
+
+void program_with_a_report() {
+    statement_runner run;
+    run(308, [] { raise_error(53); });
+    run(310, [] { statement_after_the_report_ran = true; });
+    for (;;) run(320, [] { run_sleep_ms(10); });
+}
+
+// A box answered Yes after Ctrl+Break was pressed while it was open, and
+// after the exit sequence had started waiting for the program.
+int32_t ctrl_break_then_yes(const std::string&, const std::string&, int32_t) {
+    key_down(key_code_ctrl_break);
+    key_up(key_code_ctrl_break);
+    while (run_state.stop_program.load() == 0) run_sleep_ms(1);
+    return button_yes;
+}
+
+void exit_code_from_the_statement_after_the_report() { run_state.exit_code = statement_after_the_report_ran ? 1 : 5; }
+
+TEST(LifecycleDeathTest, CtrlBreakWhileTheReportIsOpenEndsBeforeTheNextStatement) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            message_box_set_handler(ctrl_break_then_yes);
+            service_hooks hooks;
+            hooks.before_exit = exit_code_from_the_statement_after_the_report;
+            startup_start_threads(program_with_a_report, hooks);
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(5), "");
+}
+
+int32_t pause_then_yes(const std::string&, const std::string&, int32_t) {
+    key_down(key_code_pause);
+    key_up(key_code_pause);
+    box_answered = true;
+    return button_yes;
+}
+
+TEST(LifecycleDeathTest, PauseWhileTheReportIsOpenHoldsTheNextStatement) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            message_box_set_handler(pause_then_yes);
+            startup_start_threads(program_with_a_report, service_hooks());
+            while (!box_answered) run_sleep_ms(1);
+            run_sleep_ms(200);
+            const bool held = !statement_after_the_report_ran;
+            key_down('a'); // resumes
+            run_sleep_ms(200);
+            const bool resumed = statement_after_the_report_ran;
+            run_state.exit_code = (held ? 0 : 2) + (resumed ? 0 : 4);
+            run_state.end_requested = 1;
+            for (;;) run_sleep_ms(100);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 // X protocol errors on these connections are ignored (the requests they
 // make are best effort: a focus change or a look at a window that has just
 // gone). Errors on any other connection (freeglut's) go on to the handler
-// that was in place before, Xlib's default one, which ends the process.
+// that was in place before, Xlib's default one, which ends the process;
+// so does a connection that breaks. The one exception is the end of the
+// watched window (platform_display_watch_window).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -28,3 +30,24 @@ Display* platform_display_open();
 
 // Closes a connection made by platform_display_open (nullptr is ignored).
 void platform_display_close(Display* display);
+
+// Watches the end of a window that another X client may bring about: it may
+// destroy the window (XDestroyWindow), or cut the connection the window was
+// made on (XKillClient, which is what "xdotool windowkill" does). Either way
+// `gone` is called once, on the thread that meets the end, and the process
+// is not ended by Xlib:
+// - an X error that says this window no longer exists (BadWindow,
+//   BadDrawable, GLX's bad drawable and bad window errors, naming it) is
+//   ignored on every connection, since the connection that draws in the
+//   window goes on asking for it until it learns that it is gone;
+// - when a connection that is not one of ours breaks (the one the window
+//   was made on), the thread that meets it calls `gone` and then waits for
+//   ever, so that the process is ended by whoever `gone` tells.
+// The destruction itself is seen by whoever selects StructureNotify on the
+// window (DestroyNotify) and is told by platform_display_window_gone.
+// Call once, on the thread that owns the window's connection, after the
+// window exists.
+void platform_display_watch_window(unsigned long window, void (*gone)());
+
+// The watched window has gone: calls `gone` unless it was called already.
+void platform_display_window_gone();

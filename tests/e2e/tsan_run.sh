@@ -14,7 +14,7 @@ dir=${1:-$top/build-tsan}
 jobs=${PLYCONV_JOBS:-2}
 
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=thread >/dev/null
-targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close tests_window)
+targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close e2e_destroy_window tests_window)
 available=$(cmake --build "$dir" --target help)
 for t in tests_console tests_control; do
   if grep -q "^\.\.\. $t\$" <<<"$available"; then targets+=("$t"); fi

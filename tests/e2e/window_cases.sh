@@ -145,6 +145,64 @@ case_ctrl_break_ends_with_zero() {
   expect_exit_code 0 10
 }
 
+case_ctrl_scroll_lock_ends_with_zero() {
+  # Ctrl+Scroll Lock acts as Ctrl+Break; Scroll Lock alone does nothing.
+  at_the_question
+  xdotool key Scroll_Lock
+  sleep 0.5
+  e2e_running "$demo_pid" || fail "Scroll Lock alone ended the program"
+  xdotool key ctrl+Scroll_Lock
+  expect_exit_code 0 10
+}
+
+# Destroys the console window from another client, in one of two ways:
+# "destroy" (XDestroyWindow) or "kill" (xdotool windowkill, which cuts the
+# connection the window was made on).
+destroy_console() {
+  case $1 in
+    destroy) "$bin/e2e_destroy_window" "$win" ;;
+    kill) xdotool windowkill "$win" ;;
+  esac
+}
+
+case_window_destroyed_by_another_client_ends_with_zero() {
+  # Each way, several times, at the question at a random moment, while the
+  # report box waits (the program then ends once the box is answered), and
+  # at the end prompt. Every time the program ends through the exit
+  # sequence, with exit code 0, as after the close box.
+  local way moment run
+  for run in 1 2 3; do
+    for way in destroy kill; do
+      for moment in question box prompt; do
+        case $moment in
+          question)
+            at_the_question
+            sleep "0.$((RANDOM % 10))" ;;
+          box)
+            at_the_error_box ;;
+          prompt)
+            at_the_question
+            xdotool key Return
+            expect_screen --row "$row1" --row "$row2" --row '3=Name? ' --row '4=Typed: ' \
+              --row '25=Press any key to continue' ;;
+        esac
+        destroy_console "$way"
+        if [ "$moment" = box ]; then
+          sleep 0.3
+          e2e_running "$demo_pid" || fail "$way at the box: ended before the box was answered"
+          e2e_window_exists "$box" || fail "$way at the box: the box went with the console"
+          e2e_wait_focus "$box"
+          xdotool key y
+        fi
+        e2e_wait_exit "$demo_pid" 10
+        [ "$e2e_exit_code" = 0 ] ||
+          fail "run $run, $way at the $moment: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")"
+        [ ! -s "$e2e_work/demo.err" ] || fail "run $run, $way at the $moment: stderr: $(cat "$e2e_work/demo.err")"
+      done
+    done
+  done
+}
+
 case_pause_holds_until_a_key() {
   # Pause stops the program; the next key only resumes it and is not
   # typed; the key after it is.
@@ -224,6 +282,41 @@ case_error_box_yes_goes_on() {
     --row '25=Press any key to continue'
   xdotool key space
   expect_exit_code 0 10
+}
+
+case_ctrl_break_in_the_console_while_a_box_is_open_ends_after_it() {
+  # Ctrl+Break, and Ctrl+Scroll Lock as Ctrl+Break, pressed in the console
+  # while the report box is open reach the program: once the box is
+  # answered Yes, the program ends at once (without them it would go on to
+  # its question and wait there).
+  local keys
+  for keys in ctrl+Pause ctrl+Scroll_Lock; do
+    at_the_error_box
+    e2e_focus "$win"
+    xdotool key "$keys"
+    sleep 0.3
+    e2e_running "$demo_pid" || fail "$keys ended the program before the box was answered"
+    e2e_focus "$box"
+    xdotool key y
+    expect_exit_code 0 10
+  done
+}
+
+case_pause_in_the_console_while_a_box_is_open_holds_after_it() {
+  # Pause pressed in the console while the report box is open: after Yes
+  # the program waits for a key, which only resumes it and is not typed.
+  # (Were Pause dropped, the x would be the start of the answer.)
+  at_the_error_box
+  e2e_focus "$win"
+  xdotool key Pause
+  e2e_focus "$box"
+  xdotool key y
+  e2e_wait_focus "$win"
+  sleep 0.3
+  xdotool key x
+  sleep 0.3
+  xdotool key y
+  expect_screen --row "$row1" --row "$row2" --row '3=After the error' --row '4=Name? y' --cursor 8,4
 }
 
 case_error_box_no_ends_with_zero() {
@@ -481,6 +574,50 @@ case_plyconv_runtime_error_answered_no_ends_with_two() {
   # Ended from the box: the status of a run that wrote nothing.
   expect_exit_code 2 10
   [ ! -e "$e2e_work/out.stl" ] || fail "the program went on after No"
+}
+
+case_plyconv_ctrl_break_while_a_runtime_error_box_is_open() {
+  # A runtime error during the conversion (the output folder does not
+  # exist); Ctrl+Break in the console while its box is open, then Yes: the
+  # program ends at once, through the exit sequence, instead of going on to
+  # the next report or the end prompt.
+  plyconv_work_link
+  cp "$(dirname "$PLYCONV_PROGRAM")/knot.ply" "$e2e_work/k.ply"
+  start_plyconv_and_answer "$work/k.ply" "$work/missing/out"
+  box=$(e2e_wait_window '^Unhandled Error #')
+  e2e_focus "$win"
+  xdotool key ctrl+Pause
+  sleep 0.3
+  e2e_running "$demo_pid" || fail "Ctrl+Break ended the program before the box was answered"
+  e2e_focus "$box"
+  xdotool key y
+  expect_exit_code 0 10
+  [ -z "$(ls "$e2e_work" | grep -v -x -e k.ply -e '.*\.xwd' -e '.*\.out' -e '.*\.err' -e '.*\.log' -e display)" ] ||
+    fail "files left in the work folder: $(ls "$e2e_work")"
+}
+
+case_plyconv_window_destroyed_by_another_client() {
+  # The program itself, its window destroyed at the first question and
+  # during a conversion, both ways; each run ends with exit code 0. A copy
+  # of the program works in a folder of its own, where the files of a
+  # conversion cut short stay out of other cases' way.
+  [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
+  mkdir "$e2e_work/program"
+  cp "$PLYCONV_PROGRAM" "$(dirname "$PLYCONV_PROGRAM")/knot.ply" "$e2e_work/program/"
+  local way
+  for way in destroy kill destroy kill; do
+    demo=$e2e_work/program/plyconv
+    start_demo
+    sleep "0.$((RANDOM % 10))"
+    destroy_console "$way"
+    e2e_wait_exit "$demo_pid" 10
+    [ "$e2e_exit_code" = 0 ] || fail "$way at the question: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")"
+    PLYCONV_PROGRAM=$e2e_work/program/plyconv start_plyconv_and_answer knot.ply out
+    sleep "0.$((RANDOM % 5))"
+    destroy_console "$way"
+    e2e_wait_exit "$demo_pid" 10
+    [ "$e2e_exit_code" = 0 ] || fail "$way in the conversion: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")"
+  done
 }
 
 no_sanitizer_reports() {

@@ -1,4 +1,5 @@
-// The window's special keys and the Pause/Break watcher's keys into key codes.
+// The window's special keys, and the keys of the Pause/Break watcher (Pause,
+// Break, Ctrl+Scroll Lock) into key codes.
 #include <GL/freeglut.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -41,14 +42,15 @@ struct break_case {
     int32_t code;
 };
 
-TEST(WindowBreakKeysTest, PauseAndBreakGiveTheirCodes) {
+TEST(WindowBreakKeysTest, PauseBreakAndCtrlScrollLockGiveTheirCodes) {
     const break_case cases[] = {
         {XK_Pause, false, key_code_pause},      // Pause alone pauses
         {XK_Pause, true, key_code_ctrl_break},  // a keymap without a Break level
         {XK_Break, true, key_code_ctrl_break},  // Ctrl+Pause on the usual keymaps
         {XK_Break, false, key_code_ctrl_break}, // a key that is Break by itself
         {XK_a, false, 0},
-        {XK_Scroll_Lock, true, 0}, // Ctrl+Scroll Lock comes through the lock-key agreement, not here
+        {XK_Scroll_Lock, true, key_code_ctrl_break}, // Ctrl+Scroll Lock acts as Ctrl+Break
+        {XK_Scroll_Lock, false, 0},                  // Scroll Lock alone: the lock-key agreement's
         {XK_Control_L, true, 0},
     };
     for (const break_case& c : cases)

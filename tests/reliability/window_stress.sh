@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Starts the window program many times on one private X server and ends
-# each start at a random moment, in one of six ways: the close box, Ctrl+Break,
-# a key at the end prompt, No in the box of a runtime error, the close box
-# while that box waits (answered Yes after it), or the close box or
-# Ctrl+Break while the program is paused. Every start must end within its
-# bound, with exit code 0 (2 after No in an error box: nothing was
-# converted), and its standard error must hold no sanitizer report.
+# each start at a random moment, in one of eight ways: the close box,
+# Ctrl+Break, the window destroyed by another client (XDestroyWindow), the
+# window's connection cut by another client (xdotool windowkill), a key at
+# the end prompt, No in the box of a runtime error, the close box while that
+# box waits (answered Yes after it), or the close box or Ctrl+Break while the
+# program is paused. Every start must end within its bound, with exit code 0
+# (2 after No in an error box: nothing was converted), and its standard error
+# must hold no sanitizer report.
 #
 #   window_stress.sh PLYCONV E2E_BIN_DIR STARTS BOUND_SECONDS [SEED]
 #
-# E2E_BIN_DIR holds e2e_send_close and e2e_screen_check (tests/e2e). The
+# E2E_BIN_DIR holds e2e_send_close, e2e_destroy_window and e2e_screen_check
+# (tests/e2e). The
 # program is copied into a scratch folder of its own: it works in its own
 # folder, where its temporary files then stay out of every other test's way.
 # Uses the helpers of tests/e2e/e2e_lib.sh.
@@ -72,6 +75,8 @@ finish() {
   case $how in
     close) "$bin/e2e_send_close" "$win" ;;
     break) xdotool key ctrl+Pause ;;
+    destroy) "$bin/e2e_destroy_window" "$win" ;;
+    kill) xdotool windowkill "$win" ;;
     no) xdotool key n ;;
     yes) xdotool key y ;;
   esac
@@ -93,8 +98,8 @@ echo "window stress: $starts starts, bound ${bound}s, seed $seed"
 RANDOM=$seed
 for n in $(seq "$starts"); do
   rm -f "$folder"/TEMP*.TMP "$folder"/out.* "$folder"/nodir.*
-  ways=(close break prompt no close_at_box paused)
-  way=${ways[$((RANDOM % 6))]}
+  ways=(close break destroy kill prompt no close_at_box paused)
+  way=${ways[$((RANDOM % 8))]}
   moment=$((RANDOM % 4))
   report="$way"
   "$prog" >"$e2e_work/out" 2>"$e2e_work/err" &
@@ -164,7 +169,7 @@ for n in $(seq "$starts"); do
       report="$report after $delay ms"
       if [ $((RANDOM % 2)) = 0 ]; then finish close; else finish break; fi
       ;;
-    close | break)
+    close | break | destroy | kill)
       if [ "$moment" -ge 1 ]; then
         xdotool type --delay 15 'm.ply'
         xdotool key Return

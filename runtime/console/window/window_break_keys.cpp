@@ -1,4 +1,4 @@
-// The Pause/Break watcher on its own connection to the display.
+// The watcher of the console window on its own connection to the display.
 #include "runtime/console/window/window_break_keys.h"
 
 #include <X11/Xlib.h>
@@ -6,15 +6,15 @@
 #include <X11/keysym.h>
 
 #include "platform/x11/platform_display.h"
-#include "platform/x11/platform_message_box.h"
 #include "runtime/console/keyboard.h"
 
 namespace {
 
 Display* watch_display = nullptr;
+unsigned long watched = 0;
 
-// The code entered for the Pause key's last press, so that its release
-// removes the same code even when Ctrl was let go in between.
+// The code entered for the last press, so that its release removes the same
+// code even when Ctrl was let go in between.
 int32_t pressed_code = 0;
 
 } // namespace
@@ -22,15 +22,17 @@ int32_t pressed_code = 0;
 int32_t window_break_key_code(unsigned long keysym, bool ctrl_held) {
     if (keysym == XK_Break) return key_code_ctrl_break;
     if (keysym == XK_Pause) return ctrl_held ? key_code_ctrl_break : key_code_pause;
+    if (keysym == XK_Scroll_Lock && ctrl_held) return key_code_ctrl_break;
     return 0;
 }
 
 bool window_break_keys_watch(unsigned long window) {
     watch_display = platform_display_open();
     if (watch_display == nullptr) return false;
-    // Key events may be selected by any number of clients: freeglut keeps
-    // receiving them on its own connection.
-    XSelectInput(watch_display, window, KeyPressMask | KeyReleaseMask);
+    watched = window;
+    // Key and structure events may be selected by any number of clients:
+    // freeglut keeps receiving them on its own connection.
+    XSelectInput(watch_display, window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XFlush(watch_display);
     return true;
 }
@@ -40,6 +42,10 @@ void window_break_keys_poll() {
     while (XPending(watch_display) > 0) {
         XEvent event{};
         XNextEvent(watch_display, &event);
+        if (event.type == DestroyNotify && event.xdestroywindow.window == watched) {
+            platform_display_window_gone();
+            continue;
+        }
         if (event.type != KeyPress && event.type != KeyRelease) continue;
         // The keysym as the modifiers of the event select it (Break is the
         // Ctrl level of the Pause key on most keymaps).
@@ -47,13 +53,14 @@ void window_break_keys_poll() {
         char bytes[8];
         XLookupString(&event.xkey, bytes, sizeof bytes, &keysym, nullptr);
         const int32_t code = window_break_key_code(keysym, (event.xkey.state & ControlMask) != 0);
-        if (code == 0) continue;
         if (event.type == KeyPress) {
-            if (platform_message_box_showing()) continue;
+            if (code == 0) continue;
             pressed_code = code;
             key_down(code);
         } else {
-            key_up(pressed_code != 0 ? pressed_code : code);
+            // Scroll Lock's release gives no code when Ctrl was let go first.
+            if (code == 0 && keysym != XK_Scroll_Lock) continue;
+            if (pressed_code != 0 || code != 0) key_up(pressed_code != 0 ? pressed_code : code);
             pressed_code = 0;
         }
     }

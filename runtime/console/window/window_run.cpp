@@ -69,6 +69,12 @@ void close_callback() {
     window_display_closed();
 }
 
+// The window destroyed by another client, or its connection cut: the same
+// end as the close box, through the exit sequence. Window thread (the watch
+// of window_break_keys, or an error or the broken connection met by
+// freeglut's calls there).
+void window_gone() { close_callback(); }
+
 // Whether the display has OpenGL (the GLX extension). freeglut would end the
 // process from inside glutInit without it, with the other threads running.
 bool display_has_opengl() {
@@ -114,6 +120,7 @@ void window_run(int argc, char** argv, void (*program)()) {
     // The window's X id: the drawable freeglut just made current.
     const unsigned long window = glXGetCurrentDrawable();
     platform_message_box_set_owner(window);
+    platform_display_watch_window(window, window_gone);
     window_break_keys_watch(window);
     window_display_start(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 

@@ -32,18 +32,14 @@ bool crlf_lines(const std::string& text, std::vector<std::string>* lines) {
     return true;
 }
 
-// A printed coordinate: its text (a leading % when it overflowed its field)
-// must be the value to four decimals.
+// A printed coordinate: its text must be the value to four decimals, as a
+// plain number however wide.
 bool coordinate_matches(const std::string& text, float value) {
-    std::string digits = text;
-    if (!digits.empty() && digits[0] == '%') digits.erase(0, 1);
-    if (digits.find('.') == std::string::npos || digits.size() - digits.find('.') != 5) return false;
+    if (text.find('.') == std::string::npos || text.size() - text.find('.') != 5) return false;
     char* end = nullptr;
-    const long double printed = std::strtold(digits.c_str(), &end);
-    if (end != digits.c_str() + digits.size()) return false;
+    const long double printed = std::strtold(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || text.find_first_not_of("-0123456789.") != std::string::npos) return false;
     const long double exact = value;
-    const bool overflowed = text[0] == '%';
-    if (overflowed != (std::fabs(exact) >= (exact < 0 ? 999999999.99995L : 9999999999.99995L))) return false;
     return std::fabs(printed - exact) <= 0.00005L + std::fabs(exact) * 1e-18L;
 }
 
@@ -166,8 +162,9 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
         if (names != std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"})
             found.push_back("the folder does not hold exactly in.ply and the three outputs");
         if (!stl_header_ok || !stl_matches(stl_rest, x.stl)) found.push_back("the STL file is not as expected");
-        const size_t facets = x.faces.size();
-        if (stl.size() != 84 + 50 * facets) found.push_back("the STL file is not 84 + 50 x faces bytes");
+        // The count, then 50 bytes for each facet it counts.
+        const size_t facets = (x.stl.size() - 4) / 50;
+        if (stl.size() != 84 + 50 * facets) found.push_back("the STL file is not 84 + 50 x facets bytes");
         check_text("out.wrl", folder.read("out.wrl"), wrl_head, wrl_middle, wrl_tail, x, &found);
         check_text("out.iv", folder.read("out.iv"), iv_head, iv_middle, iv_tail, x, &found);
         break;
@@ -175,9 +172,8 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
     case soak_cannot_process:
         if (run.status != 3) found.push_back("exit status " + std::to_string(run.status) + ", not 3: " + run.err);
         if (!run.err.empty()) found.push_back("standard error is not empty: " + run.err);
-        if (names != std::vector<std::string>{"in.ply", "out.stl"})
-            found.push_back("a refused file left more than in.ply and out.stl");
-        if (!stl_header_ok || stl.size() != 80) found.push_back("the STL file of a refused file is not its header");
+        for (const std::string& name : names)
+            if (name != "in.ply" && name != "out.stl") found.push_back("a refused file left " + name);
         break;
     case soak_runtime_error: {
         const std::string message = "plyconv: runtime error " + std::to_string(x.error_number) + " at line " +

@@ -30,17 +30,16 @@ float random_coordinate(std::mt19937& random, bool allow_non_finite) {
     }
 }
 
-// Index -1 reads the 12 bytes before the first vertex record, inside the
-// header; further below the first byte of the file a lookup fails with
-// error 63, so only risky meshes draw such indices.
+// An index of the mesh; a risky mesh draws, now and then, one that names no
+// vertex (which stops the conversion).
 int32_t random_index(std::mt19937& random, int vertices, bool risky) {
-    switch (pick(random, 0, 15)) {
+    if (!risky || pick(random, 0, 15) > 4) return vertices > 0 ? pick(random, 0, vertices - 1) : 0;
+    switch (pick(random, 0, 4)) {
     case 0: return -1;
-    case 1: return risky ? -pick(random, 2, 50) : -1;
-    case 2: return risky ? std::numeric_limits<int32_t>::min() : vertices;
-    case 3: return risky ? std::numeric_limits<int32_t>::max() : 1000000000; // + 1 wraps below 0 / far past the end
-    case 4: return vertices + pick(random, 0, 100);
-    default: return vertices > 0 ? pick(random, 0, vertices - 1) : 0;
+    case 1: return -pick(random, 2, 50);
+    case 2: return std::numeric_limits<int32_t>::min();
+    case 3: return std::numeric_limits<int32_t>::max();
+    default: return vertices + pick(random, 0, 100);
     }
 }
 
@@ -105,6 +104,7 @@ soak_mesh soak_random_mesh(std::mt19937& random) {
     const std::string vertex_text = count_text(random, vertices, &vertex_value);
     const std::string face_text = std::to_string(faces);
     mesh.vertex_count = vertex_value;
+    mesh.vertex_text = vertex_text;
     mesh.face_count = faces;
     const std::string header = ply_header(vertex_text, face_text);
     mesh.header_bytes = static_cast<int64_t>(header.size());
@@ -128,6 +128,17 @@ soak_mesh soak_random_mesh(std::mt19937& random) {
 soak_expectation soak_expect(const soak_mesh& mesh) {
     soak_expectation x;
     const std::string& file = mesh.bytes;
+    const int64_t size = static_cast<int64_t>(file.size());
+    auto refuse = [&](const std::string& row) {
+        x.rows_after_echo = {row, "CAN NOT PROCESS FILE"};
+        x.outcome = soak_cannot_process;
+        return x;
+    };
+    // Counts that are no whole number of records are named, the vertex
+    // element's first.
+    if (mesh.vertex_count != std::floor(mesh.vertex_count))
+        return refuse("Element vertex count is not a whole number: " + mesh.vertex_text);
+    if (mesh.face_count < 0) return refuse("Element face count is negative: " + std::to_string(mesh.face_count));
     if (mesh.vertex_count == 0) x.rows_after_echo.push_back("VERTEX NOT FOUND!");
     if (mesh.face_count == 0) x.rows_after_echo.push_back("FACE NOT FOUND!");
     if (mesh.vertex_count == 0 || mesh.face_count == 0) {
@@ -135,20 +146,17 @@ soak_expectation soak_expect(const soak_mesh& mesh) {
         x.outcome = soak_cannot_process;
         return x;
     }
-    const int64_t vertex_passes = mesh.vertex_count >= 1 ? static_cast<int64_t>(mesh.vertex_count) : 0;
-    const int64_t face_passes = mesh.face_count >= 1 ? mesh.face_count : 0;
-    const int64_t body = static_cast<int64_t>(file.size()) - mesh.header_bytes;
-    const int64_t needed = vertex_passes * 12 + face_passes;
-    if (needed > 0 && body < needed) {
-        x.rows_after_echo = {"Header promises more records than the file holds", "CAN NOT PROCESS FILE"};
-        x.outcome = soak_cannot_process;
-        return x;
-    }
+    const int64_t vertices = static_cast<int64_t>(mesh.vertex_count);
+    const int64_t faces = mesh.face_count;
+    if (mesh.header_bytes + vertices * 12 > size)
+        return refuse("Element vertex count is too large for the file: " + std::to_string(vertices));
+    if (mesh.header_bytes + vertices * 12 + faces > size)
+        return refuse("Element face count is too large for the file: " + std::to_string(faces));
 
     // Vertex lines: a value that is not finite stops the formatting with
     // error 5 at the first vertex line.
     int64_t at = mesh.header_bytes;
-    for (int64_t v = 0; v < vertex_passes; ++v) {
+    for (int64_t v = 0; v < vertices; ++v) {
         for (int k = 0; k < 3; ++k) {
             const float value = as_float(word_at(file, at));
             at += 4;
@@ -162,42 +170,39 @@ soak_expectation soak_expect(const soak_mesh& mesh) {
         }
     }
 
-    // Faces and facets. The corners of a face with fewer than three keep
-    // the previous face's (0, index -1, before the first face).
-    x.stl = le_int32(mesh.face_count);
-    double corner_vertex[3] = {0, 0, 0};
-    const double first_vertex_position = static_cast<double>(mesh.header_bytes) + 1;
-    for (int64_t f = 0; f < face_passes; ++f) {
+    // Faces and facets: a face of n corners gives the facets of corners 1,
+    // k, k + 1; one whose list runs past the file's end, or one with a
+    // corner that names no vertex, stops the conversion.
+    std::string facets;
+    int64_t facet_count = 0;
+    for (int64_t f = 0; f < faces; ++f) {
         const int corners = byte_at(file, at);
         at += 1;
+        if (at + 4 * corners > size) return refuse("File ends inside face " + std::to_string(f + 1));
         std::vector<int32_t> face;
         for (int k = 0; k < corners; ++k) {
             const int32_t index = static_cast<int32_t>(word_at(file, at));
             at += 4;
+            if (index < 0 || index >= vertices)
+                return refuse("Face " + std::to_string(f + 1) + " corner " + std::to_string(k + 1) +
+                              ": vertex index " + std::to_string(index) + " is not one of 0 to " +
+                              std::to_string(vertices - 1));
             face.push_back(index);
-            if (k < 3) corner_vertex[k] = static_cast<int32_t>(static_cast<uint32_t>(index) + 1u);
         }
         x.faces.push_back(face);
-        float c[9];
-        for (int k = 0; k < 3; ++k) {
-            const double position = (corner_vertex[k] - 1) * 12 + first_vertex_position; // 1-based
-            for (int axis = 0; axis < 3; ++axis) {
-                if (position + 4 * axis < 1) {
-                    x.outcome = soak_runtime_error;
-                    x.error_number = 63;
-                    x.error_line = 248 + 10 * k + 2 * axis;
-                    return x;
-                }
-                c[3 * k + axis] = as_float(word_at(file, static_cast<int64_t>(position) - 1 + 4 * axis));
-            }
+        for (int k = 1; k + 1 < corners; ++k) {
+            float c[9];
+            const int32_t corner[3] = {face[0], face[k], face[k + 1]};
+            for (int j = 0; j < 3; ++j)
+                for (int axis = 0; axis < 3; ++axis) c[3 * j + axis] = x.points[3 * corner[j] + axis];
+            float normal[3];
+            facet_normal(c, normal);
+            for (float value : normal) facets += le_int32(static_cast<int32_t>(as_bits(value)));
+            for (float value : c) facets += le_int32(static_cast<int32_t>(as_bits(value)));
+            facets += std::string(2, '\0');
+            ++facet_count;
         }
-        float normal[3];
-        facet_normal(c, normal);
-        for (float value : normal) x.stl += le_int32(static_cast<int32_t>(as_bits(value)));
-        for (float value : c) x.stl += le_int32(static_cast<int32_t>(as_bits(value)));
-        x.stl += std::string(2, '\0');
     }
-    if (at > static_cast<int64_t>(file.size()))
-        x.rows_after_echo.push_back("File ended inside the face records; missing bytes read as 0");
+    x.stl = le_int32(static_cast<int32_t>(facet_count)) + facets;
     return x;
 }

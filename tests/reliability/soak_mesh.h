@@ -1,7 +1,8 @@
 // Random meshes for the soak, and what the converter must make of each,
-// worked out from the file's bytes with the fixed body layout: vertex
-// records of three float32, face records of a count byte and int32 indices,
-// zeros read past the end of the file, corners looked up again by position.
+// worked out from the file's bytes with the classic body layout: vertex
+// records of three float32, face records of a count byte and int32 indices;
+// counts that are no whole number, records the file cannot hold and corners
+// that name no vertex refused; polygons fanned into facets.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@ struct soak_mesh {
     std::string bytes;          // the whole PLY file
     int64_t header_bytes = 0;   // the body starts at this 0-based offset
     float vertex_count = 0;     // as the header states them
+    std::string vertex_text;    // the vertex count's text in the header
     int32_t face_count = 0;
 };
 

@@ -24,19 +24,25 @@ std::vector<std::string> text_section(const std::string& text, const std::string
 }
 
 void expect_point_list(const std::string& text, const mesh_vertices& vertices) {
-    const std::vector<std::string> points = text_section(text, "point [", "0 0 0");
-    ASSERT_EQ(points.size(), vertices.size());
-    for (size_t i = 0; i < points.size(); ++i) {
-        const char* p = points[i].c_str();
+    mesh_points points;
+    for (const std::array<float, 3>& v : vertices) points.push_back({v[0], v[1], v[2]});
+    expect_point_list(text, points);
+}
+
+void expect_point_list(const std::string& text, const mesh_points& points) {
+    const std::vector<std::string> lines = text_section(text, "point [", "0 0 0");
+    ASSERT_EQ(lines.size(), points.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const char* p = lines[i].c_str();
         for (size_t axis = 0; axis < 3; ++axis) {
             char* end = nullptr;
             const double value = std::strtod(p, &end);
-            ASSERT_NE(end, p) << points[i];
+            ASSERT_NE(end, p) << lines[i];
             // Four decimals, rounded: within half a unit of the last place.
-            ASSERT_NEAR(value, vertices[i][axis], 0.00005 + 1e-9) << "point " << i << ": " << points[i];
+            ASSERT_NEAR(value, points[i][axis], 0.00005 + 1e-9) << "point " << i << ": " << lines[i];
             p = end;
         }
-        ASSERT_STREQ(p, ",") << points[i];
+        ASSERT_STREQ(p, ",") << lines[i];
     }
 }
 

@@ -13,6 +13,8 @@
 // the indices of its corners.
 using mesh_vertices = std::vector<std::array<float, 3>>;
 using mesh_faces = std::vector<std::vector<int32_t>>;
+// Vertex coordinates as a file declares them, doubles included.
+using mesh_points = std::vector<std::array<double, 3>>;
 
 // The lines of a final text file between the line `first` and the line
 // `last` (both excluded), without their line ends. Every line must end with
@@ -23,6 +25,7 @@ std::vector<std::string> text_section(const std::string& text, const std::string
 // The `point [` list holds one line per vertex, "x y z," with each
 // coordinate within half a unit of the fourth decimal.
 void expect_point_list(const std::string& text, const mesh_vertices& vertices);
+void expect_point_list(const std::string& text, const mesh_points& points);
 
 // The `coordIndex [` list holds one line per face, "a, b, c, -1,".
 void expect_face_list(const std::string& text, const mesh_faces& faces);

@@ -1,0 +1,255 @@
+// PLY files written by real mesh tools (tests/fixtures/real_files, where a
+// README says which tool wrote each and how): every binary little-endian one
+// converts, and its STL, VRML and Inventor files agree with the tests' own
+// reading of the PLY file (tests/support/ply_reader.py) and pass admesh;
+// the ascii and the big-endian file are refused with a row that names the
+// format, and leave no text output behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "batch_runner.h"
+#include "mesh_lists.h"
+#include "ply_reading.h"
+
+namespace {
+
+struct converted_file {
+    const char* name;
+    size_t triangles; // facets: n - 2 for every face of n >= 3 corners
+};
+
+// What sets each file apart is in the README's header summaries; in short:
+const converted_file converted_files[] = {
+    // polygons; a vertex per face corner; float normals, s and t; vertex_index
+    {"assimp_polygons.ply", 90},
+    // polygons; uchar RGBA and float u, v after x, y, z
+    {"vtk_vertex_colours.ply", 90},
+    // polygons; uchar RGB after the index list
+    {"vtk_face_colours.ply", 90},
+    // polygons and two faces of two corners; double x, y, z; uint8 int32 spellings
+    {"meshio_double_lines.ply", 90},
+    // quads; float normals
+    {"pcl_normals.ply", 144},
+    // triangles; no comment line; a float list of texture coordinates after the index list
+    {"draco_texcoord.ply", 144},
+    // triangles far from the origin (float32 cannot hold their fourth decimal);
+    // double x, y, z and normals, uchar RGB; uint indices
+    {"open3d_double.ply", 144},
+    // triangles; two comment lines and obj_info; uchar RGB
+    {"cloudcompare_colours.ply", 144},
+    // triangles; float normals; uchar RGBA after the index list
+    {"meshlab_face_colours.ply", 90},
+};
+
+struct refused_file {
+    const char* name;
+    const char* row; // the row that names the cause
+};
+
+const refused_file refused_files[] = {
+    {"vtk_ascii.ply", "format ascii 1.0"},
+    {"vtk_big_endian.ply", "format binary_big_endian 1.0"},
+};
+
+// Shown in test names and failures by the file's name.
+void PrintTo(const converted_file& file, std::ostream* out) { *out << file.name; }
+void PrintTo(const refused_file& file, std::ostream* out) { *out << file.name; }
+
+std::string fixture_bytes(const std::string& name) {
+    std::ifstream file(std::string(PLYCONV_REAL_FILES) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+uint32_t uint32_at(const std::string& bytes, size_t offset) {
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<uint8_t>(bytes[offset + k]);
+    return value;
+}
+
+float float_at(const std::string& bytes, size_t offset) {
+    const uint32_t bits = uint32_at(bytes, offset);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+using corner = std::array<float, 3>;
+
+// The three corners of each STL facet, in order.
+std::vector<std::array<corner, 3>> stl_facets(const std::string& stl, size_t count) {
+    std::vector<std::array<corner, 3>> facets(count);
+    for (size_t k = 0; k < count; ++k)
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t axis = 0; axis < 3; ++axis) facets[k][c][axis] = float_at(stl, 84 + 50 * k + 12 + 12 * c + 4 * axis);
+    return facets;
+}
+
+// Half the length of the cross product of two edges, from float32 corners.
+double facet_area(const std::array<corner, 3>& t) {
+    double u[3], v[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        u[axis] = double(t[1][axis]) - t[0][axis];
+        v[axis] = double(t[2][axis]) - t[0][axis];
+    }
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / 2;
+}
+
+// How far the area of the facets may stand from the area of the declared
+// values they round: each coordinate moves by at most half a float32 unit
+// at its size, a corner so by at most that times sqrt(3), and a triangle's
+// area changes by at most its perimeter times that distance (to first order;
+// twice that is allowed).
+double area_rounding_bound(const std::vector<std::array<corner, 3>>& facets) {
+    double bound = 0;
+    for (const std::array<corner, 3>& t : facets) {
+        float largest = 0;
+        for (const corner& c : t)
+            for (float v : c) largest = std::max(largest, std::fabs(v));
+        const double half_unit = (double(std::nextafter(largest, INFINITY)) - largest) / 2;
+        double perimeter = 0;
+        for (int i = 0; i < 3; ++i) {
+            const corner &a = t[i], &b = t[(i + 1) % 3];
+            perimeter += std::sqrt(std::pow(double(a[0]) - b[0], 2) + std::pow(double(a[1]) - b[1], 2) +
+                                   std::pow(double(a[2]) - b[2], 2));
+        }
+        bound += 2 * perimeter * half_unit * std::sqrt(3.0);
+    }
+    return bound;
+}
+
+// The signed volume the facets enclose, from their float32 corners: what
+// admesh measures (a double mesh far from the origin encloses a little
+// more or less once its corners are rounded).
+double facets_volume(const std::vector<std::array<corner, 3>>& facets) {
+    double total = 0;
+    for (const std::array<corner, 3>& t : facets) {
+        const corner &a = t[0], &b = t[1], &c = t[2];
+        total += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+                  double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6;
+    }
+    return total;
+}
+
+// The file copied into a fresh folder and converted there.
+template <typename file>
+class RealFile : public testing::TestWithParam<file> {
+protected:
+    void SetUp() override {
+        const std::string name = this->GetParam().name;
+        const std::string bytes = fixture_bytes(name);
+        ASSERT_FALSE(bytes.empty()) << "fixture missing: " << name;
+        folder.write(name, bytes);
+        run = run_batch(folder, name, "out");
+    }
+    temp_folder folder;
+    batch_result run;
+};
+
+using ConvertedFile = RealFile<converted_file>;
+using RefusedFile = RealFile<refused_file>;
+
+TEST_P(RefusedFile, ExitsWithThreeNamingTheFormatAndLeavesNoText) {
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    const std::vector<std::string> rows = lines_of(run.out);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), GetParam().row), rows.end()) << run.out;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "CAN NOT PROCESS FILE"), rows.end()) << run.out;
+    EXPECT_FALSE(folder.exists("out.wrl"));
+    EXPECT_FALSE(folder.exists("out.iv"));
+}
+
+TEST_P(ConvertedFile, ExitsWithZeroLeavingTheThreeOutputs) {
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    // The three outputs beside the input, and nothing else.
+    std::vector<std::string> expected = {GetParam().name, "out.iv", "out.stl", "out.wrl"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.names(), expected);
+}
+
+TEST_P(ConvertedFile, StlHoldsTheFannedFacetsOfTheIndependentReading) {
+    const converted_file& file = GetParam();
+    const ply_reading ply = read_ply_independently(folder, file.name);
+    ASSERT_TRUE(ply.read) << ply.complaint;
+    ASSERT_EQ(ply.triangles, file.triangles);
+
+    const std::string stl = folder.read("out.stl");
+    ASSERT_GE(stl.size(), 84u);
+    EXPECT_EQ(uint32_at(stl, 80), ply.triangles);
+    ASSERT_EQ(stl.size(), 84 + 50 * ply.triangles);
+
+    // Corner for corner: each face of n corners as the facets (1, k, k + 1),
+    // every coordinate the nearest float32 to the declared value.
+    const std::vector<std::array<corner, 3>> facets = stl_facets(stl, ply.triangles);
+    size_t k = 0;
+    for (const std::vector<int32_t>& face : ply.faces) {
+        for (size_t j = 1; j + 1 < face.size(); ++j, ++k) {
+            const int32_t fan[3] = {face[0], face[j], face[j + 1]};
+            for (size_t c = 0; c < 3; ++c)
+                for (size_t axis = 0; axis < 3; ++axis)
+                    ASSERT_EQ(facets[k][c][axis], static_cast<float>(ply.vertices[fan[c]][axis]))
+                        << "facet " << k << ", corner " << c;
+        }
+    }
+
+    // The figures: the box exactly (rounding to float32 keeps the order of
+    // values), the area to the rounding of the corners.
+    corner least = facets[0][0], greatest = facets[0][0];
+    double area = 0;
+    for (const std::array<corner, 3>& t : facets) {
+        for (const corner& c : t)
+            for (size_t axis = 0; axis < 3; ++axis) {
+                least[axis] = std::min(least[axis], c[axis]);
+                greatest[axis] = std::max(greatest[axis], c[axis]);
+            }
+        area += facet_area(t);
+    }
+    for (size_t axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(least[axis], static_cast<float>(ply.least[axis])) << "axis " << axis;
+        EXPECT_EQ(greatest[axis], static_cast<float>(ply.greatest[axis])) << "axis " << axis;
+    }
+    EXPECT_NEAR(area, ply.area, area_rounding_bound(facets) + ply.area * 1e-12);
+}
+
+TEST_P(ConvertedFile, AdmeshReadsOneClosedOutwardSolid) {
+    const std::string stl = folder.read("out.stl");
+    ASSERT_EQ(stl.size(), 84 + 50 * GetParam().triangles);
+    const admesh_run admesh = run_admesh(folder, "out.stl");
+    if (!admesh.installed) GTEST_SKIP() << "admesh is not installed";
+    expect_one_closed_outward_solid(admesh.report, GetParam().triangles,
+                                    facets_volume(stl_facets(stl, GetParam().triangles)));
+}
+
+TEST_P(ConvertedFile, VrmlAndInventorListsHoldEveryVertexAndEveryPolygonWhole) {
+    const ply_reading ply = read_ply_independently(folder, GetParam().name);
+    ASSERT_TRUE(ply.read) << ply.complaint;
+    for (const char* name : {"out.wrl", "out.iv"}) {
+        SCOPED_TRACE(name);
+        const std::string text = folder.read(name);
+        expect_point_list(text, ply.vertices);
+        expect_face_list(text, ply.faces);
+    }
+}
+
+// The test's name: the file's name without ".ply".
+template <typename file>
+std::string case_name(const testing::TestParamInfo<file>& info) {
+    std::string name = info.param.name;
+    name = name.substr(0, name.find('.'));
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ConvertedFile, testing::ValuesIn(converted_files), case_name<converted_file>);
+INSTANTIATE_TEST_SUITE_P(Tools, RefusedFile, testing::ValuesIn(refused_files), case_name<refused_file>);
+
+} // namespace

@@ -1,27 +1,37 @@
 #!/usr/bin/env python3
 """Whole conversions, plyconv beside other converters, on triangulated spheres.
 
-Makes the meshes itself (binary little-endian PLY in the layout plyconv
-reads), runs each program several times, interleaved so that a busy machine
-slows them alike, and prints the median wall time, the ratios (the median
-of each round's ratio: the two ran one after the other) and the peak
-resident memory of each. The outputs of every plyconv run are compared byte
+Makes the meshes itself (binary little-endian PLY: the classic layout of
+three float coordinates per vertex, or with --layout a declared layout that
+carries more per vertex), runs each program several times, interleaved so
+that a busy machine slows them alike, and prints the median wall time, the
+ratios (the median of each round's ratio: the two ran one after the other)
+and the peak resident memory of each. The outputs of every plyconv run are compared byte
 for byte with those of its first run, and with those of a reference build
 when one is given (--reference), so that a faster build is also proven to
 write the same bytes.
 
-Goals checked (the exit status is 1 when goal 1 or 2 is missed):
+Goals checked (the exit status is 1 when goal 1, 2 or 5 is missed):
   1. plyconv --batch writing all three outputs of the largest sphere takes no
      longer than ctmconv writing the STL file alone, and at most a tenth of
      VTK writing the same three formats (when python3-vtk9 is installed);
   2. the peak resident memory of plyconv stays under 16 MiB at every size;
   3. the time grows linearly with the mesh (reported);
   4. the window program converts as fast as the batch mode (reported, when
-     Xvfb and xdotool are installed).
+     Xvfb and xdotool are installed);
+  5. with --layout other than classic: plyconv converts the sphere in that
+     layout in at most 1.2 times the time it takes for the same sphere in
+     the classic layout, run for run, at the largest size, and writes the
+     same bytes for both.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
-       [--no-window]
+       [--no-window] [--layout classic|normals-colours]
+
+--layout normals-colours writes every vertex with float normals (nx, ny,
+nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
+then also converts the classic sphere of each size, in turn with the other
+programs, for goal 5.
 
 --digests keeps the SHA-256 of the three outputs of each sphere in a file:
 the first run records them, every later run must write the same bytes (for
@@ -58,18 +68,36 @@ def sphere_layout(faces_wanted):
     return rings, half // rings
 
 
-def write_sphere(path, faces_wanted, radius=100.0):
+# Vertex layouts: the properties after x, y and z (header lines), their
+# struct format, and the values they take at a point of the sphere (the
+# point divided by the radius).
+LAYOUTS = {
+    "classic": ("", "", lambda nx, ny, nz: ()),
+    "normals-colours": ("property float nx\nproperty float ny\nproperty float nz\n"
+                        "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n",
+                        "fffBBBB",
+                        lambda nx, ny, nz: (nx, ny, nz, int(127.5 + 127.5 * nz), 96, int(127.5 - 127.5 * nz), 255)),
+}
+
+
+def write_sphere(path, faces_wanted, radius=100.0, layout="classic"):
     """A closed sphere: a pole vertex at each end and `rings` rings of
     `segments` vertices between them; a fan of triangles at each pole and
-    two triangles per quad between neighbouring rings. Returns (vertices,
-    faces)."""
+    two triangles per quad between neighbouring rings. Every layout holds
+    the same x, y and z and the same faces. Returns (vertices, faces)."""
     rings, segments = sphere_layout(faces_wanted)
     vertex_count = rings * segments + 2
     face_count = 2 * rings * segments
+    extra_lines, extra_format, extra_values = LAYOUTS[layout]
     header = ("ply\nformat binary_little_endian 1.0\ncomment triangulated sphere\n"
               f"element vertex {vertex_count}\nproperty float x\nproperty float y\nproperty float z\n"
+              f"{extra_lines}"
               f"element face {face_count}\nproperty list uchar int vertex_indices\nend_header\n")
-    vertex = struct.Struct("<fff")
+    vertex = struct.Struct("<fff" + extra_format)
+
+    def pack_vertex(x, y, z):
+        return vertex.pack(x, y, z, *extra_values(x / radius, y / radius, z / radius))
+
     face = struct.Struct("<Biii")
     south = vertex_count - 1
 
@@ -80,16 +108,16 @@ def write_sphere(path, faces_wanted, radius=100.0):
         out.write(header.encode("ascii"))
         turns = [(math.cos(2 * math.pi * k / segments), math.sin(2 * math.pi * k / segments))
                  for k in range(segments)]
-        chunk = [vertex.pack(0.0, 0.0, radius)]
+        chunk = [pack_vertex(0.0, 0.0, radius)]
         for r in range(1, rings + 1):
             theta = math.pi * r / (rings + 1)
             z = radius * math.cos(theta)
             s = radius * math.sin(theta)
-            chunk.extend(vertex.pack(s * c, s * n, z) for c, n in turns)
+            chunk.extend(pack_vertex(s * c, s * n, z) for c, n in turns)
             if len(chunk) > 65536:
                 out.write(b"".join(chunk))
                 chunk = []
-        chunk.append(vertex.pack(0.0, 0.0, -radius))
+        chunk.append(pack_vertex(0.0, 0.0, -radius))
         out.write(b"".join(chunk))
 
         written = segments
@@ -323,6 +351,8 @@ def main():
     parser.add_argument("--digests", help="file of output digests per sphere: recorded when new, else checked")
     parser.add_argument("--work", help="folder for meshes and outputs (default: a new temporary folder)")
     parser.add_argument("--no-window", action="store_true", help="skip the window program")
+    parser.add_argument("--layout", choices=sorted(LAYOUTS), default="classic",
+                        help="vertex layout of the spheres (other than classic: compared with classic, goal 5)")
     args = parser.parse_args()
 
     program = args.plyconv or os.path.join(REPO, "build-perf", "app", "plyconv")
@@ -336,28 +366,43 @@ def main():
     os.makedirs(out, exist_ok=True)
 
     plyconv = Plyconv(program)
+    layout = args.layout
+    classic = Plyconv(program, "plyconv, classic") if layout != "classic" else None
     reference = Plyconv(os.path.abspath(args.reference), "reference") if args.reference else None
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)
     print(f"plyconv: {program}")
     print(f"peers: {', '.join(name for name, _ in peers) or 'none installed'}"
           f"{'' if vtk_python else ' (python3-vtk9 not installed: no VTK)'}")
-    print(f"work folder: {work}; {args.runs} runs each, interleaved\n")
+    print(f"work folder: {work}; {args.runs} runs each, interleaved")
+    print(f"vertex layout: {layout}{'' if classic is None else ' (plyconv also on the classic layout)'}\n")
+
+    def sphere(size, layout):
+        """The sphere's file, made when it is not there yet; with its vertex
+        and face counts when made now."""
+        mesh = os.path.join(work, f"sphere-{size}.ply" if layout == "classic" else f"sphere-{size}-{layout}.ply")
+        counts = write_sphere(mesh, size, layout=layout) if not os.path.exists(mesh) else (None, None)
+        read_through(mesh)  # page cache warm for every program
+        return mesh, counts
 
     results = {}  # (size, name) -> list of Run
     meshes = {}
+    classic_meshes = {}
     for size in sizes:
-        mesh = os.path.join(work, f"sphere-{size}.ply")
-        if not os.path.exists(mesh):
-            vertices, faces = write_sphere(mesh, size)
-        else:
-            vertices, faces = None, None
+        mesh, (vertices, faces) = sphere(size, layout)
         meshes[size] = mesh
-        read_through(mesh)  # page cache warm for every program
-        programs = [("plyconv (WRL+IV+STL)", plyconv.run)] + peers
+        programs = [("plyconv (WRL+IV+STL)", plyconv.run)]
+        if classic:
+            classic_meshes[size], _ = sphere(size, "classic")
+            programs.append((classic.name, lambda _, folder, same_sphere=classic_meshes[size]:
+                             classic.run(same_sphere, folder)))
+        programs += peers
         for _ in range(args.runs):
             for name, run in programs:
                 results.setdefault((size, name), []).append(run(mesh, out))
+        if classic and classic.digests[classic_meshes[size]] != plyconv.digests[mesh]:
+            print(f"FAIL: outputs for {size} faces in the {layout} layout differ from those of the classic layout")
+            return 1
         if reference:
             reference.run(mesh, out)
             if reference.digests[mesh] != plyconv.digests[mesh]:
@@ -399,7 +444,7 @@ def main():
     print(header)
     print("-" * len(header))
     for size in sizes:
-        for name in [ply] + [n for n, _ in peers]:
+        for name in [ply] + ([classic.name] if classic else []) + [n for n, _ in peers]:
             m = median(size, name)
             if m is None:
                 continue
@@ -457,6 +502,12 @@ def main():
               f"{median(window_size, ply):.2f} s, ratio {seconds / median(window_size, ply):.2f}; "
               f"peak {mib(peak_kib):.1f} MiB; outputs {'the same bytes' if same else 'DIFFERENT'}")
         failed |= not same
+    if classic:
+        ratio = paired_ratio(largest, classic.name)
+        ok = ratio <= 1.2
+        failed |= not ok
+        print(f"  5. {'met' if ok else 'MISSED'}: plyconv on the {layout} layout / on the classic layout "
+              f"{ratio:.2f} at {largest} faces (goal <= 1.20); the same output bytes at every size")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

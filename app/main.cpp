@@ -7,6 +7,7 @@
 #include "converter/batch.h"
 #include "converter/converter.h"
 #include "runtime/console/terminal/terminal_front_end.h"
+#include "runtime/control/chained_start.h"
 #include "runtime/control/startup.h"
 #ifdef PLYCONV_HAVE_WINDOW
 #include "platform/x11/platform_display.h"
@@ -45,6 +46,16 @@ bool display_available(int argc, char** argv) {
 }
 #endif
 
+// A command-line text that holds a chained start's tag in any way other
+// than the one its format names is refused before the console starts, with
+// one line that says why.
+bool chained_start_refused(int argc, char** argv) {
+    std::string why;
+    if (chained_start_check(startup_command_line(argc, argv), &why) != chained_start_malformed) return false;
+    std::fprintf(stderr, "plyconv: chained start refused: %s\n", why.c_str());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
         std::vector<char*> rest{argv[0]};
         rest.insert(rest.end(), argv + 2, argv + argc);
         rest.push_back(nullptr);
+        if (chained_start_refused(argc - 1, rest.data())) return batch_bad_usage;
         terminal_run(argc - 1, rest.data(), converter_main);
     }
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
@@ -76,6 +88,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return batch_bad_usage;
     }
+    if (chained_start_refused(argc, argv)) return batch_bad_usage;
 #ifdef PLYCONV_HAVE_WINDOW
     if (display_available(argc, argv)) window_run(argc, argv, converter_main);
 #endif

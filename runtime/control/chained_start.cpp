@@ -16,11 +16,20 @@
 
 namespace {
 
-// The end of a chained start's command line: the tag, then the 12-byte name
-// "chain", three bytes, ".tmp".
-const char chain_tag[] = "(unique-tag:=/@*$+-)chain"; // 25 bytes, the name's "chain" included
-constexpr size_t tag_and_name_bytes = 32;
+// The end of a chained start's command line: the 20-byte tag, then the
+// 12-byte name "chain", three letters or digits, ".tmp".
+const std::string chain_tag = "(unique-tag:=/@*$+-)";
 constexpr size_t name_bytes = 12;
+constexpr size_t tag_and_name_bytes = 20 + name_bytes;
+
+bool is_letter_or_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// "chain", three letters or digits, ".tmp": no wildcard, no separator, no
+// other folder can hide in it.
+bool is_chain_file_name(const std::string& name) {
+    return name.size() == name_bytes && name.compare(0, 5, "chain") == 0 && is_letter_or_digit(name[5]) &&
+           is_letter_or_digit(name[6]) && is_letter_or_digit(name[7]) && name.compare(8, 4, ".tmp") == 0;
+}
 
 // Display-state record tags.
 enum display_tag : int32_t {
@@ -152,19 +161,35 @@ void restore_entries(chain_reader& r, const chained_start_entry* entries, int32_
 
 } // namespace
 
+chained_start_form chained_start_check(const std::string& c, std::string* why) {
+    const size_t tag_at = c.rfind(chain_tag);
+    if (tag_at == std::string::npos) return chained_start_absent;
+    const auto malformed = [why](const char* reason) {
+        if (why != nullptr) *why = reason;
+        return chained_start_malformed;
+    };
+    if (c.size() - tag_at != tag_and_name_bytes)
+        return malformed("a chained start's tag must be followed by the chain file's name, at the end of the "
+                         "command line");
+    if (!is_chain_file_name(c.substr(tag_at + chain_tag.size())))
+        return malformed("a chain file's name is \"chain\", three letters or digits, and \".tmp\"");
+    if (tag_at > 0 && c[tag_at - 1] != ' ')
+        return malformed("a chained start's tag must begin an argument of its own");
+    return chained_start_named;
+}
+
 void chained_start_restore(const chained_start_entry* entries, int32_t count) {
     std::string& c = command_line_text;
-    if (c.size() < tag_and_name_bytes) return;
-    if (c.compare(c.size() - 4, 4, ".tmp") != 0) return;
-    if (c.compare(c.size() - tag_and_name_bytes, sizeof chain_tag - 1, chain_tag) != 0) return;
+    if (chained_start_check(c, nullptr) != chained_start_named) return;
 
     const int32_t mark = string_temporaries_height();
     const std::string file_name = c.substr(c.size() - name_bytes);
     byte_string* name = string_from_bytes(file_name.data(), static_cast<int32_t>(name_bytes));
 
+    // Read only: a chain file that is missing is reported, never made.
     chain_reader r;
     r.channel = channel_next_free();
-    channel_open(name, mode_binary, 0, 0, r.channel, 0, false);
+    channel_open_for_reading(name, r.channel);
 
     // The path buffer: at most chained_start_path_limit bytes and a 0.
     char path[chained_start_path_limit + 1] = {};
@@ -178,9 +203,16 @@ void chained_start_restore(const chained_start_entry* entries, int32_t count) {
     }
 
     channel_close(r.channel);
-    delete_files(name);
+    // The one file named, by its exact name; not while an error is pending
+    // (then it was not read).
+    if (!error_is_pending()) {
+        if (const handle_status status = handle_delete(file_name); status != handle_ok)
+            raise_error(status == handle_access_refused ? 55 : 53); // File already open / File not found
+    }
     // The path takes the file names' separators: a backslash is a slash too.
-    if (!path_refused) (void)::chdir(handle_os_name(reinterpret_cast<const uint8_t*>(path), chained_start_path_limit).c_str());
+    // Nothing read (the file could not be opened): no change.
+    if (!path_refused && path[0] != 0)
+        (void)::chdir(handle_os_name(reinterpret_cast<const uint8_t*>(path), chained_start_path_limit).c_str());
 
     c.resize(c.size() - tag_and_name_bytes);
     if (!c.empty()) c.pop_back(); // the space before the tag

@@ -95,6 +95,15 @@ void startup_standard_descriptors() {
     }
 }
 
+std::string startup_command_line(int argc, char** argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
 void startup_prepare(int argc, char** argv, const startup_options& options) {
     // A write past the file size limit (RLIMIT_FSIZE) must fail like any
     // other write, with EFBIG, and reach the program as its runtime error:
@@ -106,11 +115,7 @@ void startup_prepare(int argc, char** argv, const startup_options& options) {
         // resolve there.
         (void)::chdir(program_folder().c_str());
     }
-    command_line_text.clear();
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) command_line_text += ' ';
-        command_line_text += argv[i];
-    }
+    command_line_text = startup_command_line(argc, argv);
     screen_create();
 }
 

@@ -23,6 +23,10 @@ std::string program_folder();
 // the terminal would be written into that file.
 void startup_standard_descriptors();
 
+// The command-line text of these arguments (argv[0] is the program): the
+// ones after it joined by one space, without added quotes.
+std::string startup_command_line(int argc, char** argv);
+
 struct startup_options {
     bool change_to_program_folder = true; // the window program works in its own folder
 };

@@ -252,4 +252,143 @@ TEST_F(ChainedStart, FileThatCannotBeOpenedLeavesItsErrorPending) {
     EXPECT_EQ(command_line_text, "y");
 }
 
+// --- crafted command lines ----------------------------------------------------
+
+TEST(ChainedStartCheck, FormsOfTheCommandLine) {
+    struct form_case {
+        std::string line;
+        chained_start_form form;
+    };
+    const std::string t = tag;
+    const form_case cases[] = {
+        {"", chained_start_absent},
+        {"x chain001.tmp", chained_start_absent},
+        {"(unique-tag:=/@*$+", chained_start_absent}, // the tag cut short is no tag
+        {t + "chain001.tmp", chained_start_named},
+        {"x " + t + "chainAz9.tmp", chained_start_named},
+        {"a b " + t + "chainzzz.tmp", chained_start_named},
+        {t + "chain***.tmp", chained_start_malformed}, // wildcards
+        {t + "chain?0?.tmp", chained_start_malformed},
+        {t + "chain/...tmp", chained_start_malformed}, // a separator: a file in another folder
+        {t + "chain\\...tmp", chained_start_malformed},
+        {t + "chain 01.tmp", chained_start_malformed},
+        {t + "chain-01.tmp", chained_start_malformed},
+        {t + "chain\x01" "01.tmp", chained_start_malformed},
+        {t + "chain\xE9" "01.tmp", chained_start_malformed},
+        {t + "chain001.TMP", chained_start_malformed},
+        {t + "chain001.tmpx", chained_start_malformed},
+        {t + "chain01.tmp", chained_start_malformed},
+        {t + "chain0001.tmp", chained_start_malformed},
+        {t + "CHAIN001.tmp", chained_start_malformed},
+        {t + "../chain1.tmp", chained_start_malformed},
+        {t + "chain001.tmp extra", chained_start_malformed}, // not at the end
+        {t, chained_start_malformed},
+        {"x" + t + "chain001.tmp", chained_start_malformed}, // glued to the argument before it
+    };
+    for (const form_case& c : cases) {
+        std::string why;
+        EXPECT_EQ(chained_start_check(c.line, &why), c.form) << c.line;
+        EXPECT_EQ(why.empty(), c.form != chained_start_malformed) << c.line << ": " << why;
+    }
+}
+
+// A folder of files a crafted argument might reach: chain files of every
+// name a pattern of the tag's name would match, one that is a valid chain
+// file, a folder, and files elsewhere.
+struct decoy_folder {
+    explicit decoy_folder(const temp_folder& here, const std::string& chain_001) : here(here) {
+        for (const char* name : {"chain002.tmp", "chainabc.tmp", "chain1.tmp", "chain***.tmp", "chain?0?.tmp",
+                                 "chain0001.tmp", "chain001.TMP", "other.tmp", "chain001.tmp.bak"})
+            here.write(name, std::string("decoy ") + name);
+        here.write("chain001.tmp", chain_001);
+        EXPECT_EQ(::mkdir(here.at("chain").c_str(), 0700), 0);
+        here.write("chain/...tmp", "decoy in a folder");
+        before = snapshot();
+    }
+    // Every name in the folder and its subfolder with its bytes.
+    std::vector<std::pair<std::string, std::string>> snapshot() const {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& name : here.names())
+            files.emplace_back(name, name == "chain" ? std::string("(folder)") : here.read(name));
+        for (const auto& entry : std::filesystem::directory_iterator(here.at("chain")))
+            files.emplace_back("chain/" + entry.path().filename().string(),
+                               here.read("chain/" + entry.path().filename().string()));
+        return files;
+    }
+    const temp_folder& here;
+    std::vector<std::pair<std::string, std::string>> before;
+};
+
+TEST_F(ChainedStart, MalformedCommandLinesTouchNoFileAndNoFolder) {
+    const std::string valid = chain_file(there.path(), text_display("", 0), entry_data(saved_values()));
+    const decoy_folder decoys(here, valid);
+    const std::string t = tag;
+    for (const std::string& line :
+         {t + "chain***.tmp", t + "chain?0?.tmp", t + "chain/...tmp", t + "chain\\...tmp", t + "chain001.TMP",
+          t + "chain0001.tmp", t + "chain001.tmp extra", "x" + t + "chain001.tmp", t + "chain1.tmp"}) {
+        command_line_text = line;
+        restore();
+        EXPECT_EQ(command_line_text, line);
+        EXPECT_EQ(error_state.error_pending, 0) << line;
+        EXPECT_EQ(decoys.snapshot(), decoys.before) << line;
+        EXPECT_EQ(current_directory(), real(here.path())) << line;
+    }
+    expect_entries_untouched();
+
+    // The one file the well-formed line names goes; nothing else does.
+    command_line_text = t + "chain001.tmp";
+    restore();
+    EXPECT_EQ(converter.face_count, 7);
+    EXPECT_EQ(current_directory(), real(there.path()));
+    std::vector<std::pair<std::string, std::string>> expected = decoys.before;
+    std::erase_if(expected, [](const auto& file) { return file.first == "chain001.tmp"; });
+    EXPECT_EQ(decoys.snapshot(), expected);
+}
+
+TEST_F(ChainedStart, MissingChainFileIsReportedAndNeverMade) {
+    const decoy_folder decoys(here, "not read");
+    command_line_text = std::string("y ") + tag + "chain999.tmp";
+    restore();
+    EXPECT_EQ(error_state.error_pending, 53); // File not found
+    EXPECT_FALSE(here.exists("chain999.tmp"));
+    EXPECT_EQ(decoys.snapshot(), decoys.before);
+    EXPECT_EQ(current_directory(), real(here.path()));
+    EXPECT_EQ(command_line_text, "y");
+    expect_entries_untouched();
+}
+
+TEST_F(ChainedStart, ReadOnlyChainFileIsReadAndDeleted) {
+    here.write("chain010.tmp", chain_file(there.path(), text_display("", 0), entry_data(saved_values())));
+    ASSERT_EQ(::chmod(here.at("chain010.tmp").c_str(), 0400), 0);
+    command_line_text = std::string(tag) + "chain010.tmp";
+    restore();
+    EXPECT_EQ(error_state.error_pending, 0);
+    EXPECT_EQ(converter.face_count, 7);
+    EXPECT_FALSE(here.exists("chain010.tmp"));
+}
+
+// The program refuses a malformed chained start before its console starts,
+// in the terminal and in the window mode alike: one line on standard error,
+// the usage status, and the folder as it was.
+TEST(ChainedStartProgram, MalformedTagIsRefusedBeforeTheConsoleStarts) {
+    temp_folder here;
+    const decoy_folder decoys(here, "a chain file");
+    const std::string t = tag;
+    for (const bool terminal : {true, false}) {
+        for (const std::string& argument : {t + "chain***.tmp", t + "chain/...tmp", t + "chain001.TMP"}) {
+            // Without a display: a start that got past the check would say
+            // that it has none, with another status.
+            std::vector<std::string> argv{"env", "-u", "DISPLAY", PLYCONV_PROGRAM};
+            if (terminal) argv.push_back("--terminal");
+            argv.push_back(argument);
+            const batch_result r = run_command(here, argv, 20);
+            EXPECT_EQ(r.status, 64) << argument << "\n" << r.err;
+            EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("plyconv: chained start refused: ", 0), 0u) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(decoys.snapshot(), decoys.before) << argument;
+        }
+    }
+}
+
 } // namespace

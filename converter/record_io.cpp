@@ -214,12 +214,17 @@ void record_io_held::print_vertex_line(int32_t channel) {
 }
 
 void record_io_held::print_corner(int32_t channel, int32_t index) {
-    char item[number_text_int32_longest + 3];
-    int32_t n = number_text_int32_to(index, item);
-    item[n++] = ' ';
-    item[n++] = ',';
-    item[n++] = ' ';
-    if (text_fits(channel, n)) return text_put(channel, item, n);
+    // Channel 14 takes the item channel 13 took just before.
+    if (channel == 13 || item_length_ == 0) {
+        int32_t n = number_text_int32_to(index, item_);
+        item_[n++] = ' ';
+        item_[n++] = ',';
+        item_[n++] = ' ';
+        item_length_ = n;
+    }
+    const int32_t n = item_length_;
+    if (channel == 14) item_length_ = 0;
+    if (text_fits(channel, n)) return text_put(channel, item_, n);
     if (error_is_pending()) return;
     sync();
     record_print_corner(channel, index);

@@ -177,6 +177,9 @@ private:
     // The text last made for channel 13, which channel 14 takes next as it is.
     char line_[record_vertex_line_max + 2];
     int32_t line_length_ = -1;
+    // The corner item last made for channel 13, the same for channel 14.
+    char item_[16];
+    int32_t item_length_ = 0;
     view views_[2];
     int32_t last_view_ = 0;
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer

@@ -26,3 +26,11 @@ void converter_ask(byte_string* answer) {
     // Relaxed: a polled flag; the exit sequence waits for the park.
     if (run_state.stop_program.load(std::memory_order_relaxed) != 0) park_program_thread();
 }
+
+byte_string* converter_without_bell_bytes(byte_string* text) {
+    byte_string* row = string_new(text->length, true);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < text->length; ++i)
+        if (text->bytes[i] != 7) row->bytes[kept++] = text->bytes[i];
+    return string_left(row, kept);
+}

@@ -19,3 +19,8 @@ void converter_print_empty_row();
 // A question: "? " on the current row, then one typed line into answer,
 // which ends the row. Parks the program thread when it is to stop.
 void converter_ask(byte_string* answer);
+
+// Text of the file as a row shows it. Printing byte 7 pauses the program
+// for 250 ms and leaves no mark, so a row of such bytes would hold the
+// program for minutes without showing anything: they are left out.
+byte_string* converter_without_bell_bytes(byte_string* text);

@@ -63,7 +63,11 @@ void cannot_process(const statement_runner& run) {
 // 159: the row that names what stopped the body, then the early end.
 void print_body_fault(const statement_runner& run) {
     converter_state& s = converter;
-    run(159, [&] { converter_print_row({string_from_bytes(s.body_fault.data(), static_cast<int32_t>(s.body_fault.size()))}); });
+    // The row may quote bytes of the file (an element's name).
+    run(159, [&] {
+        converter_print_row({converter_without_bell_bytes(
+            string_from_bytes(s.body_fault.data(), static_cast<int32_t>(s.body_fault.size())))});
+    });
     cannot_process(run);
 }
 

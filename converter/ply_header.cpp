@@ -26,17 +26,6 @@ constexpr uint64_t most_vertices = uint64_t{1} << 31;
 
 byte_string* text(const char* literal) { return string_from_text(literal); }
 
-// A line of the file as echoed on the screen. Printing byte 7 pauses the
-// program for 250 ms and leaves no mark, so a line of such bytes would hold
-// the program for minutes without showing anything: the echo leaves them out.
-byte_string* without_bell_bytes(byte_string* line) {
-    byte_string* echo = string_new(line->length, true);
-    int32_t kept = 0;
-    for (int32_t i = 0; i < line->length; ++i)
-        if (line->bytes[i] != 7) echo->bytes[kept++] = line->bytes[i];
-    return string_left(echo, kept);
-}
-
 void ply_take_counts_so_far();
 
 } // namespace
@@ -98,7 +87,7 @@ void ply_read_header() {
             if (run(126, [&] { return string_not_equal(&s.token_a, text("binary_little_endian")) != 0; })) {
                 run(127, [] { converter_print_row("This program only reads little endian binary 'ply' files"); });
                 run(128, [] { converter_print_row("This file is of type:"); });
-                run(129, [&] { converter_print_row({without_bell_bytes(&s.header_text)}); });
+                run(129, [&] { converter_print_row({converter_without_bell_bytes(&s.header_text)}); });
                 s.header_end = header_wrong_format;
                 return;
             }
@@ -154,8 +143,9 @@ void ply_take_counts() {
 
 void ply_print_header_fault() {
     if (!converter.layout.fault.empty()) {
+        // The row may quote bytes of the file.
         const std::string& row = converter.layout.fault;
-        converter_print_row({string_from_bytes(row.data(), static_cast<int32_t>(row.size()))});
+        converter_print_row({converter_without_bell_bytes(string_from_bytes(row.data(), static_cast<int32_t>(row.size())))});
     }
     switch (converter.header_end) {
     case header_file_empty:

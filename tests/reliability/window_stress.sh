@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Starts the window program many times on one private X server and ends
 # each start at a random moment, in one of eight ways: the close box,
-# Ctrl+Break, the window destroyed by another client (XDestroyWindow), the
-# window's connection cut by another client (xdotool windowkill), a key at
-# the end prompt, No in the box of a runtime error, the close box while that
-# box waits (answered Yes after it), or the close box or Ctrl+Break while the
-# program is paused. Every start must end within its bound, with exit code 0
+# Ctrl+Break (or Ctrl+Scroll Lock), the window destroyed by another client
+# (XDestroyWindow), the window's connection cut by another client (xdotool
+# windowkill), a key at the end prompt, No in the box of a runtime error, the
+# close box while that box waits (answered Yes after it), or the close box or
+# Ctrl+Break while the program is paused. Every start must end within its bound, with exit code 0
 # (2 after No in an error box: nothing was converted), and its standard error
 # must hold no sanitizer report.
 #
@@ -74,7 +74,9 @@ finish() {
   started=$(now_ms)
   case $how in
     close) "$bin/e2e_send_close" "$win" ;;
-    break) xdotool key ctrl+Pause ;;
+    break)
+      # Ctrl+Break, or Ctrl+Scroll Lock, which acts as it.
+      if [ $((RANDOM % 2)) = 0 ]; then xdotool key ctrl+Pause; else xdotool key ctrl+Scroll_Lock; fi ;;
     destroy) "$bin/e2e_destroy_window" "$win" ;;
     kill) xdotool windowkill "$win" ;;
     no) xdotool key n ;;

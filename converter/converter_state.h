@@ -147,6 +147,10 @@ extern converter_state converter;
 inline constexpr int32_t converter_shared_block_count = 43;
 void converter_shared_block(chained_start_entry entries[converter_shared_block_count]);
 
+// The bytes of every variable above (strings by their contents), in one
+// fixed order: what two runs that must leave the same state are compared by.
+std::string converter_variables_snapshot();
+
 // Records done of records promised, for a progress display on another
 // thread. Relaxed atomics: a reader only needs a recent value.
 struct converter_progress_counts {

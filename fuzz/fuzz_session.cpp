@@ -246,33 +246,7 @@ std::string fuzz_session_convert(const uint8_t* data, size_t size) {
     return fault + outcome_faults();
 }
 
-std::string fuzz_session_variables() {
-    converter_state& s = converter;
-    std::string out;
-    chained_start_entry entries[converter_shared_block_count];
-    converter_shared_block(entries);
-    for (const chained_start_entry& entry : entries) {
-        out.append(static_cast<const char*>(entry.address), static_cast<size_t>(entry.size));
-        out += '|';
-    }
-    for (const byte_string* text : {&s.input_name, &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,
-                                    &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c,
-                                    &s.count_text, &s.copy_text})
-        out += string_bytes(*text) + '|';
-    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count,
-                        s.line_length})
-        out += value_bytes(value);
-    for (int64_t value : {s.vertex_count, s.face_total, s.corner_total, s.facets_written, s.face_number, s.ply_length})
-        out += value_bytes(value);
-    for (double value : {s.vertex_start, s.face_start, s.record_position, s.list_position, s.fan_counter,
-                         s.vertex_value[0], s.vertex_value[1], s.vertex_value[2]})
-        out += value_bytes(value);
-    out += std::string(reinterpret_cast<const char*>(s.value_bytes), sizeof s.value_bytes) + s.body_fault + '|';
-    for (float value : s.facet_values) out += value_bytes(value);
-    out += value_bytes(s.probe_byte) + value_bytes(s.header_end) + value_bytes(s.body_ended_early) +
-           value_bytes(s.outcome);
-    return out;
-}
+std::string fuzz_session_variables() { return converter_variables_snapshot(); }
 
 namespace {
 

@@ -190,11 +190,6 @@ std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
     return fault;
 }
 
-
-std::string string_bytes(const byte_string& s) {
-    return std::string(reinterpret_cast<const char*>(s.bytes), static_cast<size_t>(s.length));
-}
-
 template <class T>
 std::string value_bytes(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);

@@ -262,14 +262,14 @@ def peers_available(vtk_python):
 def window_conversion(program, mesh, work):
     """Converts mesh in the window program under a private Xvfb, its two
     answers typed with xdotool. Returns (seconds from the last Return to the
-    deletion of the second temporary file, peak KiB, output digests), or None
+    removal of the last temporary file, peak KiB, output digests), or None
     when the tools are missing or the window does not come up."""
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         return None
     folder = os.path.join(work, "window")
     os.makedirs(folder, exist_ok=True)
     # The window program works in its own folder: a copy of it there keeps
-    # TEMP1.TMP and TEMP2.TMP out of the build tree.
+    # its outputs and their temporary files out of the build tree.
     copy = os.path.join(folder, "plyconv")
     shutil.copy2(program, copy)
     display_read, display_write = os.pipe()
@@ -298,15 +298,15 @@ def window_conversion(program, mesh, work):
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         time.sleep(0.3)
         subprocess.run(["xdotool", "type", "--delay", "20", base], env=env, check=True)
-        temporary = os.path.join(folder, "TEMP2.TMP")
         os.sync()  # as for the other runs: nothing left to write back
         start = time.perf_counter()
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         seen = False
         while True:
-            present = os.path.exists(temporary)
+            # Done when the temporary files made on the way are gone again.
+            present = any(name.startswith("plyconv-") for name in os.listdir(folder))
             seen = seen or present
-            if seen and not present:
+            if seen and not present and os.path.exists(base + ".iv"):
                 break
             if child.poll() is not None:
                 return None

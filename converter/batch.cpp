@@ -3,13 +3,10 @@
 // row goes to standard output as a line, a runtime error ends the run with
 // its report on standard error, and the exit status tells how it ended.
 //
-// Names resolve against the shell's current directory. The two temporary
-// files get unique names next to the output, so that runs in one folder
-// never touch each other's files, and they are removed at every way out.
+// Names resolve against the shell's current directory.
 #include "converter/batch.h"
 
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +22,6 @@
 #include "runtime/control/process_end.h"
 #include "runtime/control/run_state.h"
 #include "runtime/control/startup.h"
-#include "runtime/files/handle_layer.h"
 
 namespace {
 
@@ -37,13 +33,6 @@ constexpr auto progress_interval = std::chrono::milliseconds(100);
 
 std::string batch_answers[2];
 int batch_answers_given = 0;
-
-// The temporary files this run made (removed at the end).
-struct batch_temporary {
-    std::string name;
-    bool made = false;
-};
-batch_temporary batch_temporaries[2];
 
 // Standard output gets the rows from the program thread, standard error the
 // progress bar from the service thread; on one terminal they share a line.
@@ -138,32 +127,11 @@ int32_t batch_message_box(const std::string& text, const std::string& caption, i
     return button_ok;
 }
 
-// A temporary file name next to the output: made here, so that it is new.
-batch_temporary make_temporary(const std::string& directory, int number) {
-    std::string name = directory + "plyconv-XXXXXX-" + std::to_string(number) + ".tmp";
-    const int suffix = static_cast<int>(name.size() - name.rfind("XXXXXX") - 6);
-    const int fd = ::mkstemps(name.data(), suffix);
-    if (fd >= 0) {
-        ::close(fd);
-        return {name, true};
-    }
-    // The folder takes no new file: the converter's open of this name
-    // reports why.
-    return {directory + "plyconv-" + std::to_string(::getpid()) + "-" + std::to_string(number) + ".tmp", false};
-}
-
-// Every way out: the exit sequence and the end of a critical error.
-void batch_remove_temporaries() {
-    for (batch_temporary& t : batch_temporaries)
-        if (t.made) (void)::unlink(t.name.c_str());
-}
-
 void batch_before_exit() {
     {
         std::lock_guard<std::mutex> hold(batch_terminal_lock);
         clear_progress();
     }
-    batch_remove_temporaries();
     // Relaxed: this thread is the only one left that reads or writes it.
     if (run_state.exit_code.load(std::memory_order_relaxed) != 0) return;
     run_state.exit_code.store(converter_exit_status(), std::memory_order_relaxed);
@@ -184,12 +152,6 @@ void catch_interrupts() {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-}
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 } // namespace
@@ -214,21 +176,7 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     message_box_set_handler(batch_message_box);
     critical_exit_code = batch_runtime_error;
 
-    // Before the temporary files exist, so that an interrupted run removes them.
     catch_interrupts();
-
-    // Next to the output: the directory part of the base as the converter
-    // will use it (trimmed, a backslash separating directories too).
-    const std::string base = trimmed(output_base);
-    const std::string os_base = handle_os_name(reinterpret_cast<const uint8_t*>(base.data()),
-                                               static_cast<int32_t>(base.size()));
-    const size_t separator = os_base.rfind('/');
-    const std::string directory = separator == std::string::npos ? std::string() : os_base.substr(0, separator + 1);
-    batch_temporaries[0] = make_temporary(directory, 1);
-    batch_temporaries[1] = make_temporary(directory, 2);
-    converter.temp_vrml_name = batch_temporaries[0].name;
-    converter.temp_inventor_name = batch_temporaries[1].name;
-    process_end_add_hook(batch_remove_temporaries);
     progress_on_terminal = ::isatty(2) != 0;
 
     service_hooks hooks;

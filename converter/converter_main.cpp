@@ -10,6 +10,7 @@
 #include "runtime/control/run_state.h"
 #include "runtime/control/statement.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/temporary_files.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <fpu_control.h>
@@ -36,16 +37,22 @@ void set_extended_precision() {
 // Error reports gone on from before the conversion's first file was opened.
 int32_t reports_before_files = 0;
 
-byte_string* temp_name(const std::string& name) {
-    return string_from_bytes(name.data(), static_cast<int32_t>(name.size()));
+// A name for a temporary text of the conversion, beside the outputs: the
+// folder part of the output base, then plyconv-, six characters no file of
+// that folder has (made when the file is) and the number.
+std::string temporary_text_pattern(int number) {
+    const byte_string& base = converter.output_base;
+    int32_t folder = base.length;
+    while (folder > 0 && base.bytes[folder - 1] != '/' && base.bytes[folder - 1] != '\\') --folder;
+    return std::string(reinterpret_cast<const char*>(base.bytes), static_cast<size_t>(folder)) + "plyconv-XXXXXX-" +
+           std::to_string(number) + ".tmp";
 }
 
-// 92: an output or temporary file that is the input file itself would
-// destroy the input; name it in a row. True when one does.
+// 92: an output file that is the input file itself would destroy the
+// input; name it in a row. True when one does.
 bool print_input_clash() {
     converter_state& s = converter;
-    for (byte_string* name : {&s.vrml_name, &s.inventor_name, &s.stl_name, temp_name(s.temp_vrml_name),
-                              temp_name(s.temp_inventor_name)}) {
+    for (byte_string* name : {&s.vrml_name, &s.inventor_name, &s.stl_name}) {
         if (converter_same_file(&s.input_name, name)) {
             converter_print_row({name, string_from_text(" would overwrite the PLY input file")});
             return true;
@@ -111,8 +118,10 @@ void convert() {
     // The input is only ever read: a missing file is an error, not a new
     // empty file.
     run(93, [&] { channel_open_for_reading(&s.input_name, 12); });
-    run(94, [&] { channel_open(temp_name(s.temp_vrml_name), mode_output, 3, 0, 13, 0, false); });
-    run(95, [&] { channel_open(temp_name(s.temp_inventor_name), mode_output, 3, 0, 14, 0, false); });
+    // The temporary texts under new names of their own: no file that exists
+    // is ever opened as one, and they go at every way out.
+    run(94, [&] { channel_open_temporary(temporary_text_pattern(1), mode_output, 13, &s.temp_vrml_name); });
+    run(95, [&] { channel_open_temporary(temporary_text_pattern(2), mode_output, 14, &s.temp_inventor_name); });
     run(96, [&] {
         // Binary mode keeps a file's old bytes: empty it first, so that the
         // STL file holds exactly what is written now.
@@ -166,9 +175,22 @@ void convert() {
     run(306, [] { channel_close(14); });
     text_copy_vrml();
     text_copy_inventor();
-    run(366, [&] { delete_files(temp_name(s.temp_vrml_name)); });
-    run(367, [&] { delete_files(temp_name(s.temp_inventor_name)); });
+    // By their exact names.
+    run(366, [&] { temporary_remove(s.temp_vrml_name); });
+    run(367, [&] { temporary_remove(s.temp_inventor_name); });
     s.outcome = converter_converted;
+}
+
+// 369: after an early end, the temporary texts go too.
+void remove_temporary_texts() {
+    converter_state& s = converter;
+    const statement_runner run;
+    run(369, [&] {
+        channel_close(13);
+        channel_close(14);
+        for (const std::string* name : {&s.temp_vrml_name, &s.temp_inventor_name})
+            if (temporary_listed(*name)) temporary_remove(*name);
+    });
 }
 
 } // namespace
@@ -198,6 +220,7 @@ void converter_run() {
 
     ask_names();
     convert();
+    if (converter.outcome != converter_converted) remove_temporary_texts();
 }
 
 void converter_main() {

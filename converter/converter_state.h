@@ -126,9 +126,9 @@ struct converter_state {
     int64_t ply_length = 0;      // bytes of the PLY file
     std::string body_fault;      // the row naming what stopped the records; empty while none
 
-    // Names of the two temporary files. Batch runs set unique names.
-    std::string temp_vrml_name = "TEMP1.TMP";
-    std::string temp_inventor_name = "TEMP2.TMP";
+    // Names of the two temporary texts, made new by the conversion.
+    std::string temp_vrml_name;
+    std::string temp_inventor_name;
 
     // Whether records and lines that can be taken at once are (the same
     // files and variables either way; off, every statement runs one by one,

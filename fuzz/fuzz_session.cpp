@@ -1,13 +1,16 @@
 // Conversions inside one long-lived process (see fuzz_session.h).
 #include "fuzz_session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "converter/converter.h"
 #include "converter/converter_state.h"
@@ -77,10 +80,29 @@ void abort_at_process_end() {
     std::abort();
 }
 
+// The names in the scratch folder, sorted, other than the case's PLY file.
+std::vector<std::string> scratch_files() {
+    std::vector<std::string> found;
+    DIR* dir = ::opendir(names().folder.c_str());
+    if (dir == nullptr) return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "case.ply") found.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Removes every file of the folder but the case's PLY file.
+void clear_scratch() {
+    for (const std::string& name : scratch_files()) (void)::unlink((names().folder + "/" + name).c_str());
+}
+
 void remove_scratch() {
-    const scratch_names& n = names();
-    for (const std::string* file : {&n.ply, &n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2}) (void)::unlink(file->c_str());
-    (void)::rmdir(n.folder.c_str());
+    clear_scratch();
+    (void)::unlink(names().ply.c_str());
+    (void)::rmdir(names().folder.c_str());
 }
 
 void start_once() {
@@ -106,8 +128,6 @@ void reset_converter() {
         string_release(text);
     s.~converter_state();
     new (&s) converter_state();
-    s.temp_vrml_name = names().temp1;
-    s.temp_inventor_name = names().temp2;
 }
 
 bool write_file(const std::string& name, const uint8_t* data, size_t size) {
@@ -149,7 +169,7 @@ struct ply_case {
 std::string prepare_case(const uint8_t* data, size_t size, ply_case* c) {
     start_once();
     const scratch_names& n = names();
-    for (const std::string* file : {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2}) (void)::unlink(file->c_str());
+    clear_scratch();
     if (!write_file(n.ply, data, size)) return "cannot write the case's PLY file";
     const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
     if (::utimensat(AT_FDCWD, n.ply.c_str(), old_times, 0) != 0) return "cannot date the case's PLY file";
@@ -198,6 +218,7 @@ std::string value_bytes(const T& value) {
 // Everything a run leaves that the way it ran must not change.
 struct run_trace {
     std::string files[5]; // wrl, iv, stl, temp1, temp2: bytes, or "absent"
+    std::string folder;   // the names the folder holds
     std::string screen_cells;
     std::string variables;
     std::string reports;
@@ -221,13 +242,21 @@ std::string outcome_faults() {
             fault += "the STL file's facet count is " + std::to_string(count) + " for " + std::to_string(facets) +
                      " facets written; ";
         if (file_size(n.wrl) < 0 || file_size(n.iv) < 0) fault += "a converted run left no VRML or Inventor file; ";
-        if (file_size(n.temp1) >= 0 || file_size(n.temp2) >= 0) fault += "a temporary file is left; ";
     } else if (reports == 0 && s.outcome == converter_cannot_process) {
         if (file_size(n.wrl) >= 0 || file_size(n.iv) >= 0) fault += "a refused PLY made a VRML or Inventor file; ";
     } else if (reports == 0) {
         fault += "a run without a runtime error ended neither converted nor refused; ";
     }
+    // However it ended: no temporary file of the run is left.
+    for (const std::string& name : scratch_files())
+        if (name != "out.wrl" && name != "out.iv" && name != "out.stl") fault += "the file " + name + " is left; ";
     return fault;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + ' ';
+    return text;
 }
 
 } // namespace
@@ -261,6 +290,7 @@ run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
     const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2};
     for (int i = 0; i < 5; ++i)
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
+    trace.folder = joined(scratch_files());
     trace.screen_cells.assign(reinterpret_cast<const char*>(screen.cells), 2u * screen.columns * screen.rows);
     trace.screen_cells += value_bytes(screen.cursor_column) + value_bytes(screen.cursor_row);
     trace.variables = fuzz_session_variables();
@@ -342,6 +372,7 @@ std::string trace_differences(const run_trace& fast, const run_trace& stepwise) 
     const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary"};
     for (int i = 0; i < 5; ++i)
         if (fast.files[i] != stepwise.files[i]) fault += std::string("the ") + file_names[i] + " file differs; ";
+    if (fast.folder != stepwise.folder) fault += "the files in the folder differ: " + fast.folder + "/ " + stepwise.folder + "; ";
     if (fast.screen_cells != stepwise.screen_cells) fault += "the screen differs; ";
     if (fast.variables != stepwise.variables) fault += "the variables differ; ";
     if (fast.reports != stepwise.reports)

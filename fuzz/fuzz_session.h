@@ -11,9 +11,11 @@
 // - the PLY file still holds exactly the bytes of the case and its
 //   modification time has not moved;
 // - no channel stays open, no runtime error stays pending;
-// - after a conversion without any runtime error: no temporary file is
-//   left, and the STL file is 84 + 50 x faces bytes long (84 for a face
-//   count below 1); after "CAN NOT PROCESS FILE" it is the 80-byte header.
+// - however the run ended: no temporary file of its own is left in the
+//   folder;
+// - after a conversion without any runtime error: the STL file is 84 + 50 x
+//   facets bytes long and its count says so; after "CAN NOT PROCESS FILE"
+//   no VRML or Inventor file exists.
 //
 // A critical error, which would end the process, aborts it instead, so that
 // the fuzzer keeps the input as a crash.

@@ -55,7 +55,7 @@ xdotool key Return
 
 # Done when the three files are written and the end prompt has been drawn.
 for _ in $(seq 200); do
-  [ -s "$work/knot.iv" ] && [ ! -e "$work/TEMP2.TMP" ] && break
+  [ -s "$work/knot.iv" ] && ! ls -A "$work" | grep -q '^plyconv-.*\.tmp$' && break
   sleep 0.1
 done
 [ -s "$work/knot.iv" ] || { echo "screenshot.sh: the conversion did not finish" >&2; exit 1; }

@@ -21,6 +21,10 @@ inline int32_t channel_slot_of(int32_t channel) {
     return channel < 0 ? -1 : channel_slot_of_large(channel);
 }
 
+// The runtime error of a failed open: 76 path not found, 70 permission
+// denied, 68 device unavailable, 64 bad file name, 53 for every other failure.
+int32_t channel_open_error(handle_status status);
+
 // Raises the runtime error of a failed read, write or seek: 258 invalid
 // handle, 54 bad file mode (no access, position out of reach), 5 negative
 // position, 70 permission denied, 75 for every other failure.

@@ -26,8 +26,9 @@ void table_unbind(std::map<int32_t, int32_t>::iterator it) {
     channel_table.erase(it);
 }
 
-// The runtime error of a failed open.
-int32_t open_error(handle_status status) {
+} // namespace
+
+int32_t channel_open_error(handle_status status) {
     switch (status) {
     case handle_no_such_directory:
         return 76; // Path not found
@@ -41,6 +42,8 @@ int32_t open_error(handle_status status) {
         return 53; // File not found: no such file, too many files, any other failure
     }
 }
+
+namespace {
 
 // A read of the first byte or a look at the length right after an open.
 int32_t open_check_error(handle_status status) { return status == handle_access_refused ? 70 : 75; }
@@ -72,7 +75,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
     int32_t slot = -1;
     if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
         status != handle_ok) {
-        raise_error(open_error(status));
+        raise_error(channel_open_error(status));
         return;
     }
 

@@ -393,6 +393,10 @@ handle_status handle_rename(const std::string& old_name, const std::string& new_
     return handle_os.rename(old_name.c_str(), new_name.c_str());
 }
 
+handle_status handle_make_unique(std::string* name_template, int32_t suffix_length) {
+    return handle_os.make_unique(name_template, suffix_length);
+}
+
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries) {
     entries->clear();
     handle_status status = handle_os.list_directory(directory.empty() ? "." : directory.c_str(), entries);

@@ -131,6 +131,10 @@ handle_status handle_delete(const std::string& name);
 // (handle_access_refused); an existing new_name is never replaced.
 handle_status handle_rename(const std::string& old_name, const std::string& new_name);
 
+// Makes a new empty file by exclusive creation under a name made from the
+// template (handle_os.make_unique): never an existing file.
+handle_status handle_make_unique(std::string* name_template, int32_t suffix_length);
+
 // The entries of a directory by OS name ("" is the current directory),
 // sorted by name.
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);

@@ -76,6 +76,14 @@ struct handle_os_calls {
     handle_status (*rename)(const char* old_name, const char* new_name);
     // The entries of a directory ("." and ".." included as the OS lists them).
     handle_status (*list_directory)(const char* directory, std::vector<handle_dir_entry>* entries);
+    // Makes a new empty file: the six X's that end name_template before its
+    // last suffix_length bytes become characters of a name no file has, the
+    // file is created exclusively (an existing file is never opened), and
+    // name_template holds the name made.
+    handle_status (*make_unique)(std::string* name_template, int32_t suffix_length);
+    // Removes a file, reporting nothing. Async-signal-safe: it serves the
+    // ends of the process that a signal handler runs.
+    void (*remove_quietly)(const char* name);
 };
 
 // The table the handle layer uses. Starts as handle_os_default().

@@ -2,9 +2,11 @@
 // errno value becomes a failure kind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -160,6 +162,48 @@ handle_status posix_list_directory(const char* directory, std::vector<handle_dir
     return handle_ok;
 }
 
+// Six characters for a new name, from the system's random source (a mix of
+// the clock and the process id where that has nothing to give).
+void random_name_part(char* out) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t mix = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::getpid());
+        for (uint8_t& byte : bytes) {
+            mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+            byte = static_cast<uint8_t>(mix >> 56);
+        }
+    }
+    for (int i = 0; i < 6; ++i) out[i] = letters[bytes[i] % (sizeof letters - 1)];
+}
+
+// Like mkstemps, but the file gets the mode every new file of the program
+// gets (0666 less the umask), as the outputs made from it are kept.
+handle_status posix_make_unique(std::string* name_template, int32_t suffix_length) {
+    const size_t size = name_template->size();
+    if (suffix_length < 0 || size < static_cast<size_t>(suffix_length) + 6 ||
+        name_template->compare(size - suffix_length - 6, 6, "XXXXXX") != 0)
+        return handle_other_failure;
+    char* part = name_template->data() + (size - suffix_length - 6);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        random_name_part(part);
+        int fd;
+        do {
+            fd = ::open(name_template->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            ::close(fd);
+            return handle_ok;
+        }
+        if (errno != EEXIST) return failure(name_template->c_str());
+    }
+    return handle_other_failure;
+}
+
+void posix_remove_quietly(const char* name) { (void)::unlink(name); }
+
 // The directory part of a name (up to its last slash) exists as a directory.
 bool directory_part_exists(const char* name) {
     std::string directory(name);
@@ -172,7 +216,8 @@ bool directory_part_exists(const char* name) {
 
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
-    posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory,
+    posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
+    posix_remove_quietly,
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "batch_runner.h"
@@ -188,6 +190,47 @@ TEST(BatchFiles, TwoRunsInOneFolderAtOnceEachWriteTheirOwnFiles) {
         EXPECT_EQ(shared.read(name), alone.read(name)) << name;
     EXPECT_EQ(shared.names(), alone.names()); // no temporary file left
 }
+
+// Files of the user's beside the outputs, with names like those of
+// temporary files, some of them the names the program once used.
+const std::vector<std::string> users_files = {"TEMP1.TMP", "TEMP2.TMP", "plyconv-XXXXXX-1.tmp", "plyconv-abcdef-2.tmp"};
+
+struct beside_case {
+    const char* name;
+    std::string ply;
+    int status;
+};
+
+const beside_case beside_cases[] = {
+    {"Converted", ply_file(triangle, {{0, 1, 2}}), 0},
+    {"Refused", ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}),
+     3},
+    {"EndedByARuntimeError",
+     ply_file({{std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), 2},
+};
+
+class BatchBesideTheOutputs : public testing::TestWithParam<beside_case> {};
+
+TEST_P(BatchBesideTheOutputs, UsersFilesAreNeverTouchedAndNoTemporaryFileIsLeft) {
+    const beside_case& c = GetParam();
+    temp_folder folder;
+    folder.write("in.ply", c.ply);
+    for (const std::string& name : users_files) folder.write(name, "the user's " + name);
+
+    const batch_result run = run_batch(folder, "in.ply", "out");
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (const std::string& name : users_files) EXPECT_EQ(folder.read(name), "the user's " + name);
+    std::vector<std::string> left;
+    for (const std::string& name : folder.names())
+        if (name != "in.ply" && name.rfind("out.", 0) != 0) left.push_back(name);
+    std::vector<std::string> want = users_files;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchBesideTheOutputs, testing::ValuesIn(beside_cases),
+                         [](const testing::TestParamInfo<beside_case>& info) { return std::string(info.param.name); });
 
 bool holds_a_temporary_file(const temp_folder& folder) {
     for (const std::string& name : folder.names())

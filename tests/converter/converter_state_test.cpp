@@ -51,10 +51,4 @@ TEST(ConverterState, SharedBlockEntriesAreTheNamedFields) {
         }
 }
 
-TEST(ConverterState, InteractiveTemporaryFilesAreTemp1AndTemp2) {
-    const converter_state fresh{};
-    EXPECT_EQ(fresh.temp_vrml_name, "TEMP1.TMP");
-    EXPECT_EQ(fresh.temp_inventor_name, "TEMP2.TMP");
-}
-
 } // namespace

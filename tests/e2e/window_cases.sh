@@ -442,9 +442,32 @@ case_lock_states_follow_the_keyboard() {
   [ "$("$probe" locks)" = 0 ] || fail "after switching both off: $("$probe" locks)"
 }
 
+# Files of the user's named as the program's temporary texts once were, in
+# the program's folder (where the window program works) and where the
+# outputs go; those in the program's folder go again when the case ends.
+put_users_files() {
+  local folder
+  program_folder=$(dirname "$PLYCONV_PROGRAM")
+  for folder in "$program_folder" "$e2e_work"; do
+    printf "the user's first file" >"$folder/TEMP1.TMP"
+    printf "the user's second file" >"$folder/TEMP2.TMP"
+  done
+  trap 'rm -f "$program_folder/TEMP1.TMP" "$program_folder/TEMP2.TMP"; e2e_cleanup' EXIT
+}
+
+expect_users_files_and_no_temporary() {
+  local folder
+  for folder in "$program_folder" "$e2e_work"; do
+    [ "$(cat "$folder/TEMP1.TMP")" = "the user's first file" ] || fail "$folder/TEMP1.TMP was changed"
+    [ "$(cat "$folder/TEMP2.TMP")" = "the user's second file" ] || fail "$folder/TEMP2.TMP was changed"
+    if ls -A "$folder" | grep -q '^plyconv-.*\.tmp$'; then fail "temporary files left in $folder"; fi
+  done
+}
+
 case_plyconv_converts_a_mesh_typed_in_the_window() {
   # The program itself: a one-triangle mesh named at the first question, an
   # output base at the second, the end prompt, a key.
+  put_users_files
   {
     printf 'ply\nformat binary_little_endian 1.0\ncomment one triangle\nelement vertex 3\n'
     printf 'property float x\nproperty float y\nproperty float z\nelement face 1\n'
@@ -467,6 +490,7 @@ case_plyconv_converts_a_mesh_typed_in_the_window() {
   [ -s "$e2e_work/out.wrl" ] && [ -s "$e2e_work/out.iv" ] || fail "no VRML or Inventor file"
   # Binary STL: 80-byte header, facet count, one 50-byte facet.
   [ "$(stat -c %s "$e2e_work/out.stl")" = 134 ] || fail "out.stl is $(stat -c %s "$e2e_work/out.stl") bytes"
+  expect_users_files_and_no_temporary
   xdotool key Return
   expect_exit_code 0 10
 }

@@ -14,7 +14,8 @@
 # E2E_BIN_DIR holds e2e_send_close, e2e_destroy_window and e2e_screen_check
 # (tests/e2e). The
 # program is copied into a scratch folder of its own: it works in its own
-# folder, where its temporary files then stay out of every other test's way.
+# folder, where its outputs then stay out of every other test's way; no
+# temporary file may be left there after any start.
 # Uses the helpers of tests/e2e/e2e_lib.sh.
 set -euo pipefail
 
@@ -99,7 +100,7 @@ no_sanitizer_report() {
 echo "window stress: $starts starts, bound ${bound}s, seed $seed"
 RANDOM=$seed
 for n in $(seq "$starts"); do
-  rm -f "$folder"/TEMP*.TMP "$folder"/out.* "$folder"/nodir.*
+  rm -f "$folder"/out.* "$folder"/nodir.*
   ways=(close break destroy kill prompt no close_at_box paused)
   way=${ways[$((RANDOM % 8))]}
   moment=$((RANDOM % 4))
@@ -188,6 +189,9 @@ for n in $(seq "$starts"); do
       ;;
   esac
   no_sanitizer_report
+  # However it ended, no temporary file is left.
+  left=$(ls -A "$folder" | grep '^plyconv-' || true)
+  [ -z "$left" ] || fail "start $n ($report): temporary files left: $left"
   echo "start $n: $report"
 done
 echo "window stress: all $starts starts ended with their exit code in time"

@@ -49,9 +49,24 @@ answer_both() {
   press Enter
 }
 
+# Files of the user's in the folder the outputs go to, under the names the
+# temporary texts of the program once had.
+put_users_files() {
+  printf "the user's first file" >"$files/TEMP1.TMP"
+  printf "the user's second file" >"$files/TEMP2.TMP"
+}
+
+# The user's files as they were, and no temporary file of the program left.
+expect_users_files_and_no_temporary() {
+  [ "$(cat "$files/TEMP1.TMP")" = "the user's first file" ] || fail "the user's TEMP1.TMP was changed"
+  [ "$(cat "$files/TEMP2.TMP")" = "the user's second file" ] || fail "the user's TEMP2.TMP was changed"
+  if ls -A "$files" | grep -q '^plyconv-'; then fail "temporary files left: $(ls -A "$files")"; fi
+}
+
 case_plyconv_dialogue_converts_the_sample() {
   require_tmux
   cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  put_users_files
   start_pane 80 25 "$program" --terminal
   at_the_first_question
   answer_both knot.ply knot
@@ -66,7 +81,7 @@ case_plyconv_dialogue_converts_the_sample() {
   [ "$(cursor | cut -d, -f3)" = 0 ] || fail "the cursor shows at the end prompt"
   [ -s "$files/knot.wrl" ] && [ -s "$files/knot.iv" ] || fail "no VRML or Inventor file"
   [ "$(stat -c %s "$files/knot.stl")" = $((84 + 50 * 3072)) ] || fail "knot.stl is $(stat -c %s "$files/knot.stl") bytes"
-  [ ! -e "$files/TEMP1.TMP" ] && [ ! -e "$files/TEMP2.TMP" ] || fail "temporary files left behind"
+  expect_users_files_and_no_temporary
   press x
   expect_exit 0
   expect_terminal_restored
@@ -151,6 +166,99 @@ case_missing_input_is_an_error_and_creates_nothing() {
   expect_exit 2
   expect_terminal_restored
   [ -z "$(ls -A "$files")" ] || fail "files made: $(ls -A "$files")"
+}
+
+case_refused_file_leaves_no_temporary() {
+  require_tmux
+  printf 'ply\nformat ascii 1.0\ncomment text body\nelement vertex 3\nelement face 1\nend_header\n' >"$files/a.ply"
+  put_users_files
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both a.ply out
+  wait_row 25 "Press any key to continue"
+  expect_rows 15 "This program only reads little endian binary 'ply' files" "This file is of type:" \
+    "format ascii 1.0" "VERTEX NOT FOUND!" "FACE NOT FOUND!" "CAN NOT PROCESS FILE"
+  # Gone already while the end prompt waits.
+  expect_users_files_and_no_temporary
+  press x
+  expect_exit 3
+  expect_terminal_restored
+}
+
+# A grid of N x N vertices, two triangles a cell, as a PLY file.
+grid_mesh() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+n, name = int(sys.argv[1]), sys.argv[2]
+with open(name, "wb") as f:
+    f.write(b"ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex %d\nproperty float x\n"
+            b"property float y\nproperty float z\nelement face %d\nproperty list uchar int vertex_indices\n"
+            b"end_header\n" % (n * n, 2 * (n - 1) * (n - 1)))
+    f.write(b"".join(struct.pack("<3f", x, y, (x * y) % 7) for y in range(n) for x in range(n)))
+    f.write(b"".join(struct.pack("<B3i", 3, y * n + x, y * n + x + 1, y * n + x + n + 1) +
+                     struct.pack("<B3i", 3, y * n + x, y * n + x + n + 1, y * n + x + n)
+                     for y in range(n - 1) for x in range(n - 1)))
+PY
+}
+
+case_two_sessions_in_one_folder_write_their_own_files() {
+  require_tmux
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  # Large enough that the two conversions overlap.
+  grid_mesh 400 "$files/a.ply"
+  grid_mesh 399 "$files/b.ply"
+  put_users_files
+  start_pane 80 25 "$program" --terminal
+  # The second session in the same folder, with its own status file.
+  tm -u new-session -d -x 80 -y 25 -s u \
+    "cd '$files'; $(printf '%q' "$program") --terminal 2>'$work/u.err'; echo \$? >'$work/u.status'; exec sleep 600" ||
+    fail "tmux could not start the second session"
+  at_the_first_question
+  local i
+  for i in $(seq 100); do
+    [ "$(tm capture-pane -p -t u | sed -n 10p)" = "?" ] && break
+    sleep 0.1
+  done
+  type_text a.ply
+  press Enter
+  tm send-keys -t u -l b.ply
+  tm send-keys -t u Enter
+  wait_row 12 "?"
+  for i in $(seq 100); do
+    [ "$(tm capture-pane -p -t u | sed -n 12p)" = "?" ] && break
+    sleep 0.1
+  done
+  type_text a
+  tm send-keys -t u -l b
+  press Enter
+  tm send-keys -t u Enter
+  wait_row 25 "Press any key to continue"
+  for i in $(seq 300); do
+    [ "$(tm capture-pane -p -t u | sed -n 25p)" = "Press any key to continue" ] && break
+    sleep 0.1
+  done
+  [ "$(tm capture-pane -p -t u | sed -n 25p)" = "Press any key to continue" ] || fail "the second session did not end its conversion"
+  expect_rows 14 " a.ply > a.wrl & a.iv & a.stl"
+  [ "$(tm capture-pane -p -t u | sed -n 14p)" = " b.ply > b.wrl & b.iv & b.stl" ] || fail "second session: $(tm capture-pane -p -t u)"
+  if screen | grep -q Error || tm capture-pane -p -t u | grep -q Error; then fail "an error box was shown"; fi
+  # Each session's files are those a conversion alone makes.
+  (cd "$files" && "$program" --batch a.ply alone_a >/dev/null && "$program" --batch b.ply alone_b >/dev/null) ||
+    fail "the conversions alone failed"
+  local x ext
+  for x in a b; do
+    for ext in wrl iv stl; do
+      cmp -s "$files/$x.$ext" "$files/alone_$x.$ext" || fail "$x.$ext differs from the conversion alone"
+    done
+  done
+  expect_users_files_and_no_temporary
+  press x
+  tm send-keys -t u x
+  expect_exit 0
+  for i in $(seq 100); do
+    [ -f "$work/u.status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/u.status" 2>/dev/null)" = 0 ] || fail "the second session ended with $(cat "$work/u.status" 2>/dev/null)"
 }
 
 case_ctrl_c_ends_and_restores_the_terminal() {

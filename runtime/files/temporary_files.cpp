@@ -1,0 +1,109 @@
+// The list of the program's own temporary files, and their making, removal
+// and removal at the end.
+#include "runtime/files/temporary_files.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "runtime/control/errors.h"
+#include "runtime/control/process_end.h"
+#include "runtime/files/channel_internal.h"
+#include "runtime/files/channels.h"
+
+namespace {
+
+enum entry_state : int32_t { entry_free = 0, entry_filling, entry_listed };
+
+struct temporary_entry {
+    // Lock-free, so that a signal handler may read it.
+    std::atomic<int32_t> state{entry_free};
+    char name[temporary_longest_name + 1] = {};
+};
+
+temporary_entry entries[temporary_most];
+std::atomic<bool> end_hook_added{false};
+
+static_assert(std::atomic<int32_t>::is_always_lock_free, "the list is read in signal handlers");
+
+// Enters a name on the list; false when it is full or the name too long.
+bool list_add(const std::string& name) {
+    if (name.size() > static_cast<size_t>(temporary_longest_name)) return false;
+    for (temporary_entry& entry : entries) {
+        int32_t expected = entry_free;
+        // Acquire: a slot freed by another thread is not written before
+        // that thread is done with it.
+        if (!entry.state.compare_exchange_strong(expected, entry_filling, std::memory_order_acquire)) continue;
+        std::memcpy(entry.name, name.c_str(), name.size() + 1);
+        // Release: the name is complete before the entry is seen listed.
+        entry.state.store(entry_listed, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+temporary_entry* list_find(const std::string& name) {
+    for (temporary_entry& entry : entries) {
+        if (entry.state.load(std::memory_order_acquire) == entry_listed && name == entry.name) return &entry;
+    }
+    return nullptr;
+}
+
+void list_drop(temporary_entry* entry) {
+    int32_t expected = entry_listed;
+    // Release: the name is no longer read once the entry is free again.
+    entry->state.compare_exchange_strong(expected, entry_free, std::memory_order_release);
+}
+
+} // namespace
+
+void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t channel, std::string* name) {
+    if (error_is_pending()) return;
+    if (!end_hook_added.exchange(true)) process_end_add_hook(temporary_remove_all);
+    std::string made = handle_os_name(reinterpret_cast<const uint8_t*>(pattern.data()),
+                                      static_cast<int32_t>(pattern.size()));
+    const size_t marks = made.rfind("XXXXXX");
+    if (marks == std::string::npos) {
+        raise_error(5); // Illegal function call: no place for the unique part
+        return;
+    }
+    if (handle_status status = handle_make_unique(&made, static_cast<int32_t>(made.size() - marks - 6));
+        status != handle_ok) {
+        raise_error(channel_open_error(status));
+        return;
+    }
+    if (!list_add(made)) {
+        handle_os.remove_quietly(made.c_str());
+        raise_error(53); // File not found: no name this program could keep track of
+        return;
+    }
+    channel_open(string_from_bytes(made.data(), static_cast<int32_t>(made.size())), mode,
+                 mode == mode_output ? 3 : 0, 0, channel, 0, false);
+    if (error_is_pending()) {
+        handle_os.remove_quietly(made.c_str());
+        if (temporary_entry* entry = list_find(made)) list_drop(entry);
+        return;
+    }
+    *name = made;
+}
+
+void temporary_remove(const std::string& name) {
+    if (error_is_pending()) return;
+    temporary_entry* entry = list_find(name);
+    const handle_status status = handle_delete(name);
+    if (status == handle_access_refused) {
+        raise_error(55); // File already open
+        return;
+    }
+    if (entry != nullptr) list_drop(entry);
+    if (status != handle_ok) raise_error(53); // File not found
+}
+
+void temporary_remove_all() {
+    for (temporary_entry& entry : entries) {
+        if (entry.state.load(std::memory_order_acquire) != entry_listed) continue;
+        handle_os.remove_quietly(entry.name);
+        list_drop(&entry);
+    }
+}
+
+bool temporary_listed(const std::string& name) { return list_find(name) != nullptr; }

@@ -35,15 +35,16 @@ void multiply(big_decimal* n, uint32_t factor) {
     }
 }
 
-// Writes the digits of n (n > 0), most significant first; returns how many.
-int32_t write_digits(const big_decimal& n, char* out) {
+} // namespace
+
+int32_t decimal_groups_write(const uint32_t* groups, int32_t count, char* out) {
     char top[10];
     int32_t top_len = 0;
-    for (uint32_t v = n.limbs[n.used - 1]; v != 0; v /= 10) top[top_len++] = static_cast<char>('0' + v % 10);
+    for (uint32_t v = groups[count - 1]; v != 0; v /= 10) top[top_len++] = static_cast<char>('0' + v % 10);
     int32_t len = 0;
     while (top_len > 0) out[len++] = top[--top_len];
-    for (int32_t i = n.used - 2; i >= 0; --i) {
-        uint32_t v = n.limbs[i];
+    for (int32_t i = count - 2; i >= 0; --i) {
+        uint32_t v = groups[i];
         for (int32_t j = 8; j >= 0; --j) {
             out[len + j] = static_cast<char>('0' + v % 10);
             v /= 10;
@@ -52,8 +53,6 @@ int32_t write_digits(const big_decimal& n, char* out) {
     }
     return len;
 }
-
-} // namespace
 
 void float32_digit_record(float value, digit_record* record) {
     uint32_t bits;
@@ -85,6 +84,6 @@ void float32_digit_record(float value, digit_record* record) {
         multiply(&n, rest);
         scale = e;
     }
-    const int32_t len = write_digits(n, record->digits);
+    const int32_t len = decimal_groups_write(n.limbs, n.used, record->digits);
     record->integer_digits = len + scale;
 }

@@ -41,6 +41,11 @@ int32_t float64_field_10_4(double value, char* text);
 // first, none for 0 (at most 39); returns the count.
 int32_t float32_write_integer(unsigned __int128 n, char* out);
 
+// The decimal digits of a positive integer held as groups of nine digits
+// (base 10^9), least significant group first, the last one not 0: most
+// significant digit first, without leading zeros. Returns how many.
+int32_t decimal_groups_write(const uint32_t* groups, int32_t count, char* out);
+
 // The field from its parts: the sign, the k digits of the integer part (none
 // for 0) and the 4 decimals (0 to 9999), already rounded. Returns the length.
 int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text);

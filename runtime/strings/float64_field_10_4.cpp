@@ -35,16 +35,7 @@ int32_t write_large_integer(uint64_t m, int32_t e, char* out) {
         groups[group_count++] = static_cast<uint32_t>(remainder);
         while (used > 0 && limbs[used - 1] == 0) --used;
     }
-    int32_t n = float32_write_integer(groups[group_count - 1], out);
-    for (int32_t g = group_count - 2; g >= 0; --g) {
-        uint32_t value = groups[g];
-        for (int32_t d = 8; d >= 0; --d) {
-            out[n + d] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        n += 9;
-    }
-    return n;
+    return decimal_groups_write(groups, group_count, out);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "converter/batch.h"
 #include "converter/converter.h"
+#include "converter/file_argument.h"
+#include "runtime/console/line_input.h"
 #include "runtime/console/terminal/terminal_front_end.h"
 #include "runtime/control/chained_start.h"
 #include "runtime/control/startup.h"
@@ -17,9 +19,10 @@
 namespace {
 
 const char usage[] =
-    "usage: plyconv                       interactive console in a window (in the terminal\n"
-    "                                     when no display can be opened)\n"
-    "       plyconv --terminal            interactive console in this terminal\n"
+    "usage: plyconv [FILE.ply]            interactive console in a window (in the terminal\n"
+    "                                     when no display can be opened); a FILE.ply given\n"
+    "                                     is typed at the first question\n"
+    "       plyconv --terminal [FILE.ply] interactive console in this terminal\n"
     "       plyconv --batch INPUT.ply OUTBASE\n"
     "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
     "                                     and OUTBASE.stl without a window\n"
@@ -56,6 +59,12 @@ bool chained_start_refused(int argc, char** argv) {
     return true;
 }
 
+// A PLY file named on the command line is typed at the first question.
+void type_file_argument(int argc, char** argv) {
+    const std::string file = file_argument_from_command_line(argc, argv);
+    if (!file.empty()) line_input_type_ahead(file);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
         rest.insert(rest.end(), argv + 2, argv + argc);
         rest.push_back(nullptr);
         if (chained_start_refused(argc - 1, rest.data())) return batch_bad_usage;
+        type_file_argument(argc - 1, rest.data());
         terminal_run(argc - 1, rest.data(), converter_main);
     }
     if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
@@ -89,6 +99,7 @@ int main(int argc, char** argv) {
         return batch_bad_usage;
     }
     if (chained_start_refused(argc, argv)) return batch_bad_usage;
+    type_file_argument(argc, argv);
 #ifdef PLYCONV_HAVE_WINDOW
     if (display_available(argc, argv)) window_run(argc, argv, converter_main);
 #endif

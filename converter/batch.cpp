@@ -25,9 +25,6 @@
 
 namespace {
 
-// The longest answer the line editor takes.
-constexpr size_t longest_answer = 255;
-
 constexpr int progress_bar_width = 30;
 constexpr auto progress_interval = std::chrono::milliseconds(100);
 
@@ -41,17 +38,6 @@ bool progress_on_terminal = false;
 bool progress_shown = false; // guarded by batch_terminal_lock
 std::chrono::steady_clock::time_point progress_drawn;
 int64_t progress_drawn_done = -1;
-
-// Whether a name reaches the converter unchanged when it is typed: the line
-// editor takes at most 255 bytes, refuses a comma, reads a leading double
-// quote as the start of a quoted field and acts on control codes.
-bool typed_unchanged(const std::string& name) {
-    if (name.size() > longest_answer) return false;
-    if (!name.empty() && name.front() == '"') return false;
-    for (unsigned char byte : name)
-        if (byte == ',' || byte < 32) return false;
-    return true;
-}
 
 bool batch_answer(std::string& answer) {
     if (batch_answers_given >= 2) return false;
@@ -157,7 +143,7 @@ void catch_interrupts() {
 } // namespace
 
 void batch_run(const std::string& input_name, const std::string& output_base) {
-    if (!typed_unchanged(input_name) || !typed_unchanged(output_base)) {
+    if (!line_input_typed_unchanged(input_name) || !line_input_typed_unchanged(output_base)) {
         std::fputs("plyconv: INPUT.ply and OUTBASE must be at most 255 bytes, without a comma,\n"
                    "         a double quote at the start or control characters\n",
                    stderr);

@@ -19,6 +19,10 @@ constexpr int32_t frame_wait_poll_ms = 1;
 constexpr int32_t tab_width = 8;
 
 line_input_source answer_source = nullptr;
+// Keys typed ahead for the next line read from the keyboard, its Enter
+// included; taken from the front.
+std::string typed_ahead;
+size_t typed_ahead_next = 0;
 
 struct line_editor {
     const line_input_target* targets = nullptr;
@@ -179,6 +183,19 @@ void read_answer_line(line_editor& editor, int32_t line_end) {
 
 void line_input_set_source(line_input_source source) { answer_source = source; }
 
+bool line_input_typed_unchanged(const std::string& text) {
+    if (text.size() > static_cast<size_t>(line_input_max_bytes)) return false;
+    if (!text.empty() && text.front() == '"') return false;
+    for (unsigned char byte : text)
+        if (byte == ',' || byte < 32) return false;
+    return true;
+}
+
+void line_input_type_ahead(const std::string& text) {
+    typed_ahead = text.empty() ? std::string() : text + '\r';
+    typed_ahead_next = 0;
+}
+
 void read_typed_line(const line_input_target* targets, int32_t n, int32_t line_end) {
     if (error_is_pending()) return;
     const int32_t mark = string_temporaries_height();
@@ -215,6 +232,8 @@ void read_typed_line(const line_input_target* targets, int32_t n, int32_t line_e
         if (editor.pending_spaces > 0) {
             --editor.pending_spaces;
             key = 32; // a tab's spaces come without waiting
+        } else if (typed_ahead_next < typed_ahead.size()) {
+            key = static_cast<uint8_t>(typed_ahead[typed_ahead_next++]);
         } else if (!wait_for_key(mark, key)) {
             // The program is to stop: return at once, nothing restored.
             screen_free(editor.work_copy);

@@ -53,3 +53,18 @@ void read_typed_line(const line_input_target* targets, int32_t n, int32_t line_e
 // autodisplay is not touched. nullptr (the default) goes back to the keyboard.
 using line_input_source = bool (*)(std::string& answer);
 void line_input_set_source(line_input_source source);
+
+// Whether a text reaches its target unchanged when it is typed as a whole
+// line: at most line_input_max_bytes bytes, no comma (refused), no double
+// quote at the start (read as the start of a quoted field) and no control
+// code (each acts as an editing key or is ignored).
+bool line_input_typed_unchanged(const std::string& text);
+
+// Types text ahead for the next read_typed_line that reads the keyboard:
+// its bytes are taken as typed keys, with their echo, and an Enter after
+// them, before any key from the keyboard. Keys pressed meanwhile wait in the
+// key queue for the line after. An empty text types nothing (and takes back
+// what was typed ahead and not yet read). Set before the program thread
+// starts (the thread's start publishes it); used by the program thread only
+// after that.
+void line_input_type_ahead(const std::string& text);

@@ -14,6 +14,7 @@
 #include "runtime/control/process_end.h"
 #include "runtime/control/run_state.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/handle_os.h"
 
 std::string command_line_text;
 bool end_program_prompt = true;
@@ -102,6 +103,11 @@ std::string startup_command_line(int argc, char** argv) {
         text += argv[i];
     }
     return text;
+}
+
+bool program_folder_is_system(const std::string& folder) {
+    if (folder == "/usr" || folder.starts_with("/usr/")) return true;
+    return handle_os.directory_writable(folder.c_str()) != handle_ok;
 }
 
 void startup_prepare(int argc, char** argv, const startup_options& options) {

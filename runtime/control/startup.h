@@ -27,8 +27,15 @@ void startup_standard_descriptors();
 // ones after it joined by one space, without added quotes.
 std::string startup_command_line(int argc, char** argv);
 
+// Whether a program folder is a system folder, where an installed program
+// lives: /usr or a folder under it, or a folder this user cannot write to.
+// The window program started from such a folder resolves names in the
+// folder it was started from instead of its own, where the user's files are
+// not and where the user could not write them.
+bool program_folder_is_system(const std::string& folder);
+
 struct startup_options {
-    bool change_to_program_folder = true; // the window program works in its own folder
+    bool change_to_program_folder = true; // names resolve in the program folder, not the current one
 };
 
 // Step 1-3 and 5: runtime state, current directory, command-line text, text

@@ -84,6 +84,10 @@ struct handle_os_calls {
     // Removes a file, reporting nothing. Async-signal-safe: it serves the
     // ends of the process that a signal handler runs.
     void (*remove_quietly)(const char* name);
+    // Whether this process may make and write files in the directory:
+    // handle_ok, or the failure kind that says why not (access refused for a
+    // folder of another user or a read-only medium).
+    handle_status (*directory_writable)(const char* directory);
 };
 
 // The table the handle layer uses. Starts as handle_os_default().

@@ -204,6 +204,11 @@ handle_status posix_make_unique(std::string* name_template, int32_t suffix_lengt
 
 void posix_remove_quietly(const char* name) { (void)::unlink(name); }
 
+handle_status posix_directory_writable(const char* directory) {
+    if (::access(directory, W_OK | X_OK) != 0) return failure(directory);
+    return handle_ok;
+}
+
 // The directory part of a name (up to its last slash) exists as a directory.
 bool directory_part_exists(const char* name) {
     std::string directory(name);
@@ -217,7 +222,7 @@ bool directory_part_exists(const char* name) {
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
-    posix_remove_quietly,
+    posix_remove_quietly, posix_directory_writable,
 };
 
 } // namespace

@@ -40,6 +40,7 @@ inline void console_reset() {
     frame_reset();
     full_screen = full_screen_state{};
     line_input_set_source(nullptr);
+    line_input_type_ahead("");
     recorded_boxes().clear();
     message_box_set_handler(record_box);
 }

@@ -330,4 +330,62 @@ TEST_F(line_input_test, BatchSourceAnswersAsIfTyped) {
     line_input_set_source(nullptr);
 }
 
+TEST_F(line_input_test, TextTypedAheadAnswersTheNextLineAndKeysWaitForTheLineAfter) {
+    line_input_type_ahead("mesh.ply");
+    for (int32_t key : keys_of("out\r")) key_down(key); // pressed before the first question
+    string_variable input, base;
+    ask(input.value);
+    EXPECT_EQ(input.text(), "mesh.ply");
+    EXPECT_EQ(row_text(1), "? mesh.ply");
+    EXPECT_EQ(key_queue_length(), 4);
+    ask(base.value);
+    EXPECT_EQ(base.text(), "out");
+    EXPECT_EQ(row_text(2), "? out");
+    EXPECT_EQ(cursor_of(), (cursor_at{1, 3}));
+    // Typed once: the next line waits for keys again.
+    string_variable third;
+    ask_with_keys(third.value, keys_of("x\r"));
+    EXPECT_EQ(third.text(), "x");
+}
+
+TEST_F(line_input_test, EmptyTypeAheadTakesBackWhatWasTypedAhead) {
+    line_input_type_ahead("mesh.ply");
+    line_input_type_ahead("");
+    string_variable answer;
+    ask_with_keys(answer.value, keys_of("k\r"));
+    EXPECT_EQ(answer.text(), "k");
+    EXPECT_EQ(row_text(1), "? k");
+}
+
+TEST_F(line_input_test, TypedUnchangedOnlyWhereTheEditorKeepsEveryByte) {
+    struct unchanged_case {
+        const char* name;
+        std::string text;
+        bool unchanged;
+        std::string typed; // what typing it as a line gives
+    };
+    const std::vector<unchanged_case> cases = {
+        {"a plain name", "mesh.ply", true, "mesh.ply"},
+        {"a full name with a space", "/home/me/my mesh.ply", true, "/home/me/my mesh.ply"},
+        {"a quote not first", "a\"b.ply", true, "a\"b.ply"},
+        {"bytes above 127", "m\xE9sh.ply", true, "m\xE9sh.ply"},
+        {"255 bytes", std::string(255, 'a'), true, std::string(255, 'a')},
+        {"256 bytes", std::string(256, 'a'), false, std::string(255, 'a')},
+        {"a comma", "a,b.ply", false, "ab.ply"},
+        {"a leading quote", "\"a b\".ply", false, "a b"},
+        {"a tab", "a\tb", false, "a       b"},
+        {"a bell", "a\x07" "b", false, "ab"},
+        {"Escape, typed as it is but refused all the same", "a\x1b" "b", false, "a\x1b" "b"},
+    };
+    for (const unchanged_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console_reset();
+        EXPECT_EQ(line_input_typed_unchanged(c.text), c.unchanged);
+        line_input_type_ahead(c.text);
+        string_variable answer;
+        ask(answer.value);
+        EXPECT_EQ(answer.text(), c.typed);
+    }
+}
+
 } // namespace

@@ -563,6 +563,25 @@ case_plyconv_reports_a_wrong_format_line() {
   expect_exit_code 3 10
 }
 
+case_plyconv_file_argument_is_typed_at_the_first_question() {
+  # A PLY file named on the command line, as a file manager passes it: its
+  # name is typed at the first question, the second waits for keys.
+  plyconv_work_link
+  cp "$PLYCONV_SAMPLE" "$e2e_work/knot.ply"
+  demo=$PLYCONV_PROGRAM
+  start_demo "$work/knot.ply"
+  plyconv_dialogue_rows "$work/knot.ply" ""
+  expect_screen "${dialogue[@]:0:20}" --row '12=? ' --cursor 3,12
+  [ ! -e "$e2e_work/k.stl" ] || fail "converted before the second answer"
+  xdotool type --delay 20 "$work/k"
+  xdotool key Return
+  plyconv_dialogue_rows "$work/knot.ply" "$work/k"
+  expect_screen "${dialogue[@]}" --row '25=Press any key to continue'
+  [ "$(stat -c %s "$e2e_work/k.stl")" = $((84 + 50 * 3072)) ] || fail "k.stl is not the sample's"
+  xdotool key Return
+  expect_exit_code 0 10
+}
+
 # An input name in a folder that does not exist: error 76 at the open of
 # line 93.
 at_the_path_error_box() {

@@ -475,6 +475,35 @@ case_no_display_falls_back_to_the_terminal() {
   expect_terminal_restored
 }
 
+case_file_argument_is_typed_at_the_first_question() {
+  require_tmux
+  cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  # A PLY file named on the command line, as a file manager passes it, both
+  # after --terminal and as the only argument of a start without a display:
+  # the name is typed at the first question, the second waits for keys.
+  local start
+  for start in "--terminal knot.ply" "knot.ply"; do
+    rm -f "$files"/k.* "$work/status" "$work/stty.before" "$work/stty.after"
+    # shellcheck disable=SC2086 # the start's words are meant to split
+    start_pane 80 25 env -u DISPLAY "$program" $start
+    wait_row 12 "?"
+    local expected=("${notice[@]}")
+    expected[9]="? knot.ply"
+    expect_rows 1 "${expected[@]}" "$second_question" "?"
+    expect_cursor 3,12,1
+    [ ! -e "$files/k.stl" ] || fail "converted before the second answer ($start)"
+    type_text k
+    press Enter
+    wait_row 25 "Press any key to continue"
+    expect_rows 14 " knot.ply > k.wrl & k.iv & k.stl"
+    [ "$(stat -c %s "$files/k.stl")" = $((84 + 50 * 3072)) ] || fail "k.stl is not the sample's ($start)"
+    press Enter
+    expect_exit 0
+    expect_terminal_restored
+    tm kill-server
+  done
+}
+
 case_no_display_and_no_terminal_says_how_to_run() {
   local rc=0
   (cd "$files" && env -u DISPLAY "$program" </dev/null >"$work/out" 2>"$work/err") || rc=$?

@@ -103,7 +103,9 @@ void window_run(int argc, char** argv, void (*program)()) {
     }
     message_box_set_handler(platform_message_box);
 
-    startup_prepare(argc, argv, {.change_to_program_folder = true});
+    // Run from the folder it was built in, the program works in its own
+    // folder; installed, in the folder it was started from.
+    startup_prepare(argc, argv, {.change_to_program_folder = !program_folder_is_system(program_folder())});
     enter_real_key_states();
     service_hooks hooks;
     hooks.frame_pass = frame_pass;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The bash completion of plyconv, run as bash runs it on a Tab: the options,
+# PLY files (any case of .ply) and folders where a mesh is named, folders
+# only for the output base of --batch, nothing where nothing can follow.
+#
+#   completion_check.sh COMPLETION_FILE
+set -euo pipefail
+export LC_ALL=C
+completion=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# shellcheck source=/dev/null
+source "$completion"
+[ "$(complete -p plyconv)" = "complete -F _plyconv plyconv" ] || fail "plyconv is not completed by _plyconv"
+
+cd "$work"
+mkdir sub "my meshes"
+touch a.ply B.PLY Mixed.Ply "with space.ply" notes.txt mesh.ply.bak sub/inner.ply
+
+# The completions offered for the command line typed so far (the word under
+# the cursor last, empty after a space), sorted, joined by "|".
+offered() {
+  local line=$1
+  read -ra COMP_WORDS <<<"$line"
+  [[ $line == *" " ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line
+  COMP_POINT=${#line}
+  COMPREPLY=()
+  _plyconv plyconv "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  printf '%s\n' "${COMPREPLY[@]}" | sed '/^$/d' | sort | paste -sd '|'
+}
+
+ply_and_folders='B.PLY|Mixed.Ply|a.ply|my meshes|sub|with space.ply'
+while IFS=$'\t' read -r line expected; do
+  got=$(offered "$line")
+  [ "$got" = "$expected" ] || fail "'$line': offered '$got', expected '$expected'"
+done <<EOF2
+plyconv 	$ply_and_folders
+plyconv -	--batch|--help|--terminal|--version|-display
+plyconv --	--batch|--help|--terminal|--version
+plyconv --b	--batch
+plyconv a	a.ply
+plyconv sub/	sub/inner.ply
+plyconv --batch 	$ply_and_folders
+plyconv --batch a.ply 	my meshes|sub
+plyconv --batch a.ply out 	
+plyconv --terminal 	$ply_and_folders
+plyconv --terminal a.ply 	
+plyconv --help 	
+plyconv a.ply 	
+EOF2
+echo "ok: options, PLY files and folders completed"

@@ -182,7 +182,7 @@ void record_face_steps(Io& io) {
         });
     if (s.corner_total < 3) return;
     record_facet_steps(io);
-    // 390-393: the polygon's further facets, corners 1, k and k + 1.
+    // 390-392: the polygon's further facets, corners 1, k and k + 1.
     counted_loop_up(io, 390, s.fan_counter, static_cast<long double>(s.corner_total - 3), [&] {
         io.step(391, [&] {
             record_read_value(io, extended(s.list_position) + (extended(s.fan_counter) + 1) * item_size, indices.type);

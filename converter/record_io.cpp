@@ -29,7 +29,7 @@ int32_t without_marks(char* text, int32_t length) {
 }
 
 byte_string* without_marks(byte_string* text) {
-    if (std::memchr(text->bytes, '%', static_cast<size_t>(text->length)) == nullptr) return text;
+    if (text->length == 0 || std::memchr(text->bytes, '%', static_cast<size_t>(text->length)) == nullptr) return text;
     byte_string* copy = string_new(text->length, true);
     std::memcpy(copy->bytes, text->bytes, static_cast<size_t>(text->length));
     return string_left(copy, without_marks(reinterpret_cast<char*>(copy->bytes), copy->length));

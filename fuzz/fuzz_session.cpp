@@ -115,6 +115,9 @@ void start_once() {
     line_input_set_source(session_answer);
     message_box_set_handler(session_message_box);
     process_end_add_hook(abort_at_process_end);
+    // The names are made before the exit handler is registered, so that
+    // they are destroyed after it has run.
+    (void)names();
     std::atexit(remove_scratch);
 }
 

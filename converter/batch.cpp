@@ -126,10 +126,10 @@ void batch_before_exit() {
 // Interrupted from the shell: end at the next statement, through the exit
 // sequence, with the shell's status for the signal. A second one ends at once.
 void batch_interrupted(int signal_number) {
-    // Relaxed, lock-free atomics: safe in a signal handler; polled by the
-    // service thread.
+    // Relaxed, lock-free atomics and a futex wake: safe in a signal handler;
+    // the wake publishes the status to the service thread.
     run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
-    run_state.end_requested.store(1, std::memory_order_relaxed);
+    run_request_end();
 }
 
 void catch_interrupts() {

@@ -40,6 +40,6 @@ void end_program(int32_t line) {
             if (got) break;
         }
     }
-    run_state.end_requested.store(1, std::memory_order_relaxed);
+    run_request_end();
     park_program_thread();
 }

@@ -84,7 +84,7 @@ void report_error() {
         // thread has parked (the release of the parked bit orders it).
         int32_t unset = 0;
         run_state.exit_code.compare_exchange_strong(unset, error_end_exit_code, std::memory_order_relaxed);
-        run_state.end_requested.store(1, std::memory_order_relaxed);
+        run_request_end();
         park_program_thread();
     }
     ++error_state.reports_passed;

@@ -12,6 +12,15 @@
 //   park_program_thread and the acquire load in the exit sequence.
 // - stop_program, end_requested, close_requested and the bits of
 //   parked_threads only ever go from 0 to set.
+// - Waiting threads need not sleep out a polling interval: whoever sets a
+//   flag that ends or unparks something calls run_wake, and the threads that
+//   wait for such flags (the service thread between its passes, the exit
+//   sequence, the event timer thread) wait in run_wait, which returns at
+//   once on a wake. A wake is a counter bumped with release order and read
+//   with acquire order before the flags are looked at, so a flag set before
+//   a wake is seen by the waiter that the wake ends, and a wake that comes
+//   between the waiter's look at the flags and its wait ends the wait at
+//   once (the kernel compares the counter before it sleeps).
 #pragma once
 
 #include <atomic>
@@ -33,10 +42,27 @@ extern run_control_state run_state;
 inline constexpr int32_t parked_program_bit = 1;
 inline constexpr int32_t parked_timer_bit = 2;
 
-// The program thread's final stop: sets bit 0 of parked_threads, then sleeps in
-// steps of 16 ms for ever; the exit sequence ends the process. Program thread
-// only.
+// The program thread's final stop: sets bit 0 of parked_threads, wakes the
+// exit sequence that may wait for it, then waits for ever; the exit sequence
+// ends the process. Program thread only.
 [[noreturn]] void park_program_thread();
 
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void run_sleep_ms(int32_t milliseconds);
+
+// Wakes every thread waiting in run_wait, so that it looks at the flags
+// again. Async-signal-safe: a signal handler may call it.
+void run_wake();
+
+// The number of wakes so far. Read it, then look at the flags, then wait
+// with it: a wake in between is not lost.
+int32_t run_wake_count();
+
+// Waits until a wake after the one counted in seen (run_wake_count), or
+// until the milliseconds have passed (< 0: no limit), whichever is first.
+// May return early without either; callers look at their flags again.
+void run_wait(int32_t seen, int32_t milliseconds);
+
+// Sets end_requested and wakes the service thread, which starts the exit
+// sequence. Async-signal-safe.
+void run_request_end();

@@ -27,26 +27,41 @@ service_hooks hooks;
 // parked and the event timer thread has finished, close all channels and end
 // the process with the exit code.
 [[noreturn]] void exit_sequence() {
-    // Relaxed: the program and timer threads poll these within milliseconds.
+    // Relaxed: the program thread polls these at its next statement end; the
+    // timer thread is woken to look.
     run_state.stop_program.store(1, std::memory_order_relaxed);
     run_state.event_pending.store(1, std::memory_order_relaxed);
+    run_wake();
     // Acquire pairs with the release in park_program_thread and in the timer
     // thread: everything they did is visible before the channels are closed.
-    while (run_state.parked_threads.load(std::memory_order_acquire) != (parked_program_bit | parked_timer_bit))
-        run_sleep_ms(16);
+    // Both wake this wait when they have parked; 16 ms is the longest look
+    // between wakes.
+    for (;;) {
+        const int32_t seen = run_wake_count();
+        if (run_state.parked_threads.load(std::memory_order_acquire) == (parked_program_bit | parked_timer_bit)) break;
+        run_wait(seen, 16);
+    }
     channel_close_all();
     if (hooks.before_exit != nullptr) hooks.before_exit();
     process_end(run_state.exit_code.load(std::memory_order_relaxed));
 }
 
+bool end_asked() {
+    // Relaxed loads: these flags are published by the wake that ends the
+    // wait, or polled on the next pass.
+    return run_state.close_requested.load(std::memory_order_relaxed) != 0 ||
+           run_state.end_requested.load(std::memory_order_relaxed) != 0;
+}
+
+// A pass every 16 ms; a request to end wakes the wait, so that the exit
+// sequence starts at once rather than on the next pass.
 void service_loop() {
     int phase = 0;
     for (;;) {
-        // Relaxed loads: these flags are polled; a few milliseconds late is fine.
-        if (run_state.close_requested.load(std::memory_order_relaxed) != 0) exit_sequence();
-        run_sleep_ms(15);
-        run_sleep_ms(1);
-        if (run_state.end_requested.load(std::memory_order_relaxed) != 0) exit_sequence();
+        const int32_t seen = run_wake_count();
+        if (end_asked()) exit_sequence();
+        run_wait(seen, 16);
+        if (end_asked()) exit_sequence();
         phase ^= 1;
         if (phase == 1) {
             if (hooks.frame_pass != nullptr) hooks.frame_pass();
@@ -57,11 +72,17 @@ void service_loop() {
 }
 
 void event_timer_loop() {
-    // No timed events are ever armed by the converter: the loop only watches
-    // for the order to stop.
-    while (run_state.stop_program.load(std::memory_order_relaxed) == 0) run_sleep_ms(1);
+    // No timed events are ever armed by the converter: the thread only waits
+    // for the order to stop, which the exit sequence wakes it for.
+    for (;;) {
+        const int32_t seen = run_wake_count();
+        // Relaxed: published by the exit sequence's wake.
+        if (run_state.stop_program.load(std::memory_order_relaxed) != 0) break;
+        run_wait(seen, -1);
+    }
     // Release: pairs with the exit sequence's acquire load.
     run_state.parked_threads.fetch_or(parked_timer_bit, std::memory_order_release);
+    run_wake();
 }
 
 void program_thread_main(void (*program)()) {

@@ -86,7 +86,7 @@ void read_keys(loop_clock::time_point now, short events) {
             loop.input_open = false;
             loop.ending = true;
             run_state.exit_code.store(128 + SIGHUP, std::memory_order_relaxed);
-            run_state.end_requested.store(1, std::memory_order_relaxed);
+            run_request_end();
         }
     }
     if (terminal_input_waiting(loop.input) && now >= loop.escape_deadline) terminal_input_flush(loop.input, loop.keys);

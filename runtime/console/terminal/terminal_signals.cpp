@@ -23,7 +23,7 @@ void end_signal(int signal_number) {
         _exit(128 + signal_number);
     }
     run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
-    run_state.end_requested.store(1, std::memory_order_relaxed);
+    run_request_end();
 }
 
 void fault_signal(int signal_number) {

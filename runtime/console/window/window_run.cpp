@@ -65,6 +65,7 @@ void close_callback() {
     // Relaxed: the service thread polls the word on every pass; nothing
     // else is published with it.
     run_state.close_requested.fetch_or(1, std::memory_order_relaxed);
+    run_wake();
     platform_message_box_set_owner(0);
     window_display_closed();
 }

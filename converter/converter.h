@@ -9,11 +9,11 @@
 [[noreturn]] void converter_main();
 
 // Everything converter_main does before its last statement: the notice, the
-// questions and the conversion, up to the deletion of the temporary files.
-// Returns instead of ending the program, with the channels it left open
-// (the STL file's) still open. For a process that goes on after a
-// conversion (the fuzz targets); the record (converter_state.h) must hold
-// its starting values when it is called.
+// questions and the conversion, up to the outputs put in place (or, when
+// nothing could be written, the files it made removed and a row saying
+// why). Returns instead of ending the program, every channel closed. For a
+// process that goes on after a conversion (the fuzz targets); the record
+// (converter_state.h) must hold its starting values when it is called.
 void converter_run();
 
 // The exit status a conversion leaves for the process, in every mode: 0

@@ -4,6 +4,7 @@
 
 #include "converter/console_rows.h"
 #include "converter/converter_state.h"
+#include "converter/output_files.h"
 #include "converter/phases.h"
 #include "runtime/control/chained_start.h"
 #include "runtime/control/errors.h"
@@ -61,21 +62,22 @@ bool print_input_clash() {
     return false;
 }
 
-// 157: the early end.
-void cannot_process(const statement_runner& run) {
+// 157: the early end. False: the conversion goes no further.
+bool cannot_process(const statement_runner& run) {
     run(157, [] { converter_print_row("CAN NOT PROCESS FILE"); });
     converter.outcome = converter_cannot_process;
+    return false;
 }
 
 // 159: the row that names what stopped the body, then the early end.
-void print_body_fault(const statement_runner& run) {
+bool print_body_fault(const statement_runner& run) {
     converter_state& s = converter;
     // The row may quote bytes of the file (an element's name).
     run(159, [&] {
         converter_print_row({converter_without_bell_bytes(
             string_from_bytes(s.body_fault.data(), static_cast<int32_t>(s.body_fault.size())))});
     });
-    cannot_process(run);
+    return cannot_process(run);
 }
 
 // 67-91: banners, notice, questions, output names.
@@ -106,13 +108,14 @@ void ask_names() {
     run(91, [] { converter_print_empty_row(); });
 }
 
-// 92-368: the files, from the first open to the deletion of the temporary
-// files. Returns early, after "CAN NOT PROCESS FILE", when the input cannot
-// be converted.
-void convert() {
+// 92-367: the files, from the first open to the removal of the temporary
+// texts. True when it got there; false after "CAN NOT PROCESS FILE", when
+// the input cannot be converted.
+bool convert() {
     converter_state& s = converter;
     const statement_runner run;
     reports_before_files = error_state.reports_passed;
+    outputs_begin();
     if (run(92, [] { return print_input_clash(); })) return cannot_process(run);
 
     // The input is only ever read: a missing file is an error, not a new
@@ -122,12 +125,8 @@ void convert() {
     // is ever opened as one, and they go at every way out.
     run(94, [&] { channel_open_temporary(temporary_text_pattern(1), mode_output, 13, &s.temp_vrml_name); });
     run(95, [&] { channel_open_temporary(temporary_text_pattern(2), mode_output, 14, &s.temp_inventor_name); });
-    run(96, [&] {
-        // Binary mode keeps a file's old bytes: empty it first, so that the
-        // STL file holds exactly what is written now.
-        converter_empty_file(&s.stl_name);
-        channel_open(&s.stl_name, mode_binary, 0, 0, 15, 0, false);
-    });
+    // Under a temporary name, put in place once the conversion is complete.
+    run(96, [] { output_open(output_stl, 15); });
     run(98, [&] {
         converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
                              string_from_text(" & "), &s.inventor_name, string_from_text(" & "), &s.stl_name});
@@ -178,18 +177,37 @@ void convert() {
     // By their exact names.
     run(366, [&] { temporary_remove(s.temp_vrml_name); });
     run(367, [&] { temporary_remove(s.temp_inventor_name); });
-    s.outcome = converter_converted;
+    return true;
 }
 
-// 369: after an early end, the temporary texts go too.
-void remove_temporary_texts() {
-    converter_state& s = converter;
+// The last row when nothing was written (or not everything), and why.
+void print_not_written() {
+    const int32_t put = outputs_in_place();
+    if (converter.outcome == converter_cannot_process) {
+        converter_print_row("Nothing was written: the PLY file cannot be converted");
+        return;
+    }
+    const std::string why = "runtime error " + std::to_string(error_state.last_passed_number) + " at line " +
+                            std::to_string(error_state.last_passed_line);
+    converter_print_row({string_from_text(put == 0 ? "Nothing was written: " : "Not every file was written: "),
+                         string_from_bytes(why.data(), static_cast<int32_t>(why.size()))});
+}
+
+// 368-369: the outputs are put in place when the conversion got to its end
+// without an error on the way; otherwise what it made goes, and a row says
+// that nothing was written, and why.
+void finish_files(bool completed) {
     const statement_runner run;
-    run(369, [&] {
-        channel_close(13);
-        channel_close(14);
-        for (const std::string* name : {&s.temp_vrml_name, &s.temp_inventor_name})
-            if (temporary_listed(*name)) temporary_remove(*name);
+    if (completed && error_state.reports_passed == reports_before_files) {
+        run(368, [] { outputs_put_in_place(); });
+        if (outputs_in_place() == 3) {
+            converter.outcome = converter_converted;
+            return;
+        }
+    }
+    run(369, [] {
+        outputs_discard();
+        print_not_written();
     });
 }
 
@@ -219,8 +237,7 @@ void converter_run() {
     chained_start_restore(shared_block, converter_shared_block_count);
 
     ask_names();
-    convert();
-    if (converter.outcome != converter_converted) remove_temporary_texts();
+    finish_files(convert());
 }
 
 void converter_main() {

@@ -39,13 +39,3 @@ void text_write_list_ends();  // 210-223
 void text_write_body_ends();  // 294-302
 void text_copy_vrml();        // 308-335
 void text_copy_inventor();    // 337-364
-
-// Names and files as the OS sees them (file_checks.cpp).
-
-// Empties the named file when it exists; a missing file, or one that cannot
-// be emptied, is left as it is (the open that follows reports what matters).
-void converter_empty_file(byte_string* name);
-
-// True when both names reach the same existing file (same device and inode,
-// links followed).
-bool converter_same_file(byte_string* a, byte_string* b);

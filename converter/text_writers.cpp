@@ -11,6 +11,7 @@
 #include "converter/converter_state.h"
 #include "converter/copy_at_once.h"
 #include "converter/copy_scans.h"
+#include "converter/output_files.h"
 #include "converter/phases.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
@@ -45,11 +46,12 @@ byte_string* name_text(const std::string& name) {
 }
 
 // Copies one temporary file (channel 13) into its final file (channel 12).
-void copy_cleaned(const copy_lines& n, const std::string& source, byte_string* target) {
+void copy_cleaned(const copy_lines& n, const std::string& source, output_kind target) {
     converter_state& s = converter;
     const statement_runner run;
     run(n.open_source, [&] { channel_open(name_text(source), mode_input, 2, 0, 13, 0, false); });
-    run(n.open_target, [&] { channel_open(target, mode_output, 3, 0, 12, 0, false); });
+    // Under a temporary name, put in place once the conversion is complete.
+    run(n.open_target, [&] { output_open(target, 12); });
     for (;;) {
         // Lines that need no statement of their own go at once.
         copy_lines_at_once();
@@ -146,6 +148,6 @@ void text_write_body_ends() {
     run(302, [] { print_line(14, "  }"); });
 }
 
-void text_copy_vrml() { copy_cleaned(vrml_copy, converter.temp_vrml_name, &converter.vrml_name); }
+void text_copy_vrml() { copy_cleaned(vrml_copy, converter.temp_vrml_name, output_vrml); }
 
-void text_copy_inventor() { copy_cleaned(inventor_copy, converter.temp_inventor_name, &converter.inventor_name); }
+void text_copy_inventor() { copy_cleaned(inventor_copy, converter.temp_inventor_name, output_inventor); }

@@ -200,6 +200,14 @@ void channel_close(int32_t channel) {
     table_unbind(it);
 }
 
+void channel_close_discarding(int32_t channel) {
+    if (error_is_pending()) return;
+    auto it = channel_table.find(channel);
+    if (it == channel_table.end()) return;
+    handle_close_discarding(it->second);
+    table_unbind(it);
+}
+
 void channel_close_all() {
     if (error_is_pending()) return;
     while (!channel_table.empty()) {

@@ -58,6 +58,10 @@ void channel_open_for_reading(byte_string* name, int32_t channel);
 // Closes a bound channel; an unbound number (0, negative) is no error.
 void channel_close(int32_t channel);
 
+// Closes a bound channel without writing out what the file layer still
+// holds of its file: for a file about to be removed. Raises nothing.
+void channel_close_discarding(int32_t channel);
+
 // Closes every bound channel in ascending order.
 void channel_close_all();
 

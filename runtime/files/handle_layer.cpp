@@ -288,15 +288,10 @@ handle_status handle_write_out_all() {
     return first;
 }
 
-handle_status handle_close(int32_t slot) {
-    file_channel* s = slot_in_use(slot);
-    if (s == nullptr) return handle_ok;
-    // A close is where a program expects its files on disk: this slot's
-    // bytes go out first, then every other slot's.
-    handle_status status = write_out(*s);
-    if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
-    if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
+namespace {
 
+// Gives the slot's OS handle, buffer and cache back and frees the slot.
+void release_slot(int32_t slot, file_channel* s) {
     handle_os.close(s->os_handle);
     handle_buffer_free(&s->write_buffer);
     if (s->cache != nullptr) {
@@ -307,8 +302,27 @@ handle_status handle_close(int32_t slot) {
     *s = file_channel{};
     released_slots.push_back(slot);
     unshare_when_alone(id);
+}
+
+} // namespace
+
+handle_status handle_close(int32_t slot) {
+    file_channel* s = slot_in_use(slot);
+    if (s == nullptr) return handle_ok;
+    // A close is where a program expects its files on disk: this slot's
+    // bytes go out first, then every other slot's.
+    handle_status status = write_out(*s);
+    if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
+    if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
+    release_slot(slot, s);
     if (status != handle_ok) channel_raise_transfer_error(status);
     return status;
+}
+
+void handle_close_discarding(int32_t slot) {
+    file_channel* s = slot_in_use(slot);
+    if (s == nullptr) return;
+    release_slot(slot, s);
 }
 
 handle_status handle_read_any(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
@@ -391,6 +405,36 @@ handle_status handle_delete(const std::string& name) {
 handle_status handle_rename(const std::string& old_name, const std::string& new_name) {
     if (name_is_open(old_name)) return handle_access_refused;
     return handle_os.rename(old_name.c_str(), new_name.c_str());
+}
+
+handle_status handle_replace(const std::string& old_name, const std::string& new_name) {
+    if (name_is_open(old_name) || name_is_open(new_name)) return handle_access_refused;
+    return handle_os.replace(old_name.c_str(), new_name.c_str());
+}
+
+handle_status handle_look_up(const std::string& name, bool follow_links, handle_name_info* info) {
+    return handle_os.look_up(name.c_str(), follow_links, info);
+}
+
+handle_status handle_link_target(const std::string& name, std::string* target) {
+    std::string current = name;
+    for (int links = 0; links <= 40; ++links) {
+        handle_name_info info;
+        const handle_status status = handle_os.look_up(current.c_str(), false, &info);
+        if (status == handle_no_such_file || (status == handle_ok && info.kind != handle_kind_link)) {
+            *target = current;
+            return handle_ok;
+        }
+        if (status != handle_ok) return status;
+        std::string link;
+        if (const handle_status read = handle_os.read_link(current.c_str(), &link); read != handle_ok) return read;
+        if (link.empty() || link[0] != '/') {
+            const size_t slash = current.rfind('/');
+            link = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+        }
+        current = link;
+    }
+    return handle_other_failure;
 }
 
 handle_status handle_make_unique(std::string* name_template, int32_t suffix_length) {

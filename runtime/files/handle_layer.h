@@ -118,6 +118,11 @@ handle_status handle_close(int32_t slot);
 
 
 
+// Closes the OS handle and releases the slot without writing out what the
+// slot still holds: for a file about to be removed. Nothing for a slot not
+// in use; no failure is reported.
+void handle_close_discarding(int32_t slot);
+
 // Writes out the buffers of all slots. Returns the first failure.
 handle_status handle_write_out_all();
 
@@ -130,6 +135,21 @@ handle_status handle_delete(const std::string& name);
 // Renames by OS names. A file open in a slot is never renamed
 // (handle_access_refused); an existing new_name is never replaced.
 handle_status handle_rename(const std::string& old_name, const std::string& new_name);
+
+// Renames old_name to new_name, replacing the file new_name names in one
+// step (handle_os.replace). Refused (handle_access_refused) while either is
+// open in a slot.
+handle_status handle_replace(const std::string& old_name, const std::string& new_name);
+
+// Looks a name up (handle_os.look_up).
+handle_status handle_look_up(const std::string& name, bool follow_links, handle_name_info* info);
+
+// The name under which the file a name reaches really is: symbolic links
+// followed, each relative link read from the folder of the link, up to 40
+// of them (more is a loop: handle_other_failure). A name that reaches no
+// file (a new file, or a link to a file yet to be made) is the file to be
+// made there.
+handle_status handle_link_target(const std::string& name, std::string* target);
 
 // Makes a new empty file by exclusive creation under a name made from the
 // template (handle_os.make_unique): never an existing file.

@@ -39,6 +39,20 @@ struct handle_file_id {
     bool operator==(const handle_file_id&) const = default;
 };
 
+// What a name is, as handle_os.look_up finds it.
+enum handle_name_kind : int32_t {
+    handle_kind_regular = 0, // a regular file
+    handle_kind_directory,
+    handle_kind_link,        // a symbolic link (only when links are not followed)
+    handle_kind_other,       // a device, a FIFO, a socket
+};
+
+struct handle_name_info {
+    handle_name_kind kind = handle_kind_regular;
+    handle_file_id id;
+    bool writable = false; // this process may write the file (links followed)
+};
+
 struct handle_dir_entry {
     std::string name;          // the entry's own name, without directory
     bool is_directory = false; // the entry itself is a directory (links are not followed)
@@ -88,6 +102,14 @@ struct handle_os_calls {
     // handle_ok, or the failure kind that says why not (access refused for a
     // folder of another user or a read-only medium).
     handle_status (*directory_writable)(const char* directory);
+    // Looks a name up, following a final symbolic link or not.
+    handle_status (*look_up)(const char* name, bool follow_links, handle_name_info* info);
+    // The text a symbolic link holds.
+    handle_status (*read_link)(const char* name, std::string* target);
+    // Renames old_name to new_name, replacing a file new_name names in one
+    // step. The file keeps the permission bits (and, where the system lets
+    // it, the owner) of the file it replaces.
+    handle_status (*replace)(const char* old_name, const char* new_name);
 };
 
 // The table the handle layer uses. Starts as handle_os_default().

@@ -209,6 +209,44 @@ handle_status posix_directory_writable(const char* directory) {
     return handle_ok;
 }
 
+handle_status posix_look_up(const char* name, bool follow_links, handle_name_info* info) {
+    struct stat found {};
+    if ((follow_links ? ::stat(name, &found) : ::lstat(name, &found)) != 0) return failure(name);
+    info->kind = S_ISREG(found.st_mode)   ? handle_kind_regular
+                 : S_ISDIR(found.st_mode) ? handle_kind_directory
+                 : S_ISLNK(found.st_mode) ? handle_kind_link
+                                          : handle_kind_other;
+    info->id = {static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
+    info->writable = ::access(name, W_OK) == 0;
+    return handle_ok;
+}
+
+handle_status posix_read_link(const char* name, std::string* target) {
+    std::string text(4096, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(name, text.data(), text.size());
+        if (n < 0) return failure(name);
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            *target = text;
+            return handle_ok;
+        }
+        text.resize(text.size() * 2);
+    }
+}
+
+handle_status posix_replace(const char* old_name, const char* new_name) {
+    struct stat replaced {};
+    if (::stat(new_name, &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        // As far as the system lets us: a file of another owner stays the
+        // new file's owner only for a process that may give files away.
+        (void)::chown(old_name, replaced.st_uid, replaced.st_gid);
+        (void)::chmod(old_name, replaced.st_mode & 07777);
+    }
+    if (::rename(old_name, new_name) != 0) return failure(new_name);
+    return handle_ok;
+}
+
 // The directory part of a name (up to its last slash) exists as a directory.
 bool directory_part_exists(const char* name) {
     std::string directory(name);
@@ -222,7 +260,7 @@ bool directory_part_exists(const char* name) {
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
-    posix_remove_quietly, posix_directory_writable,
+    posix_remove_quietly, posix_directory_writable, posix_look_up, posix_read_link, posix_replace,
 };
 
 } // namespace

@@ -98,6 +98,24 @@ void temporary_remove(const std::string& name) {
     if (status != handle_ok) raise_error(53); // File not found
 }
 
+void temporary_put_in_place(const std::string& name, const std::string& final_name) {
+    if (error_is_pending()) return;
+    switch (handle_replace(name, final_name)) {
+    case handle_ok:
+        if (temporary_entry* entry = list_find(name)) list_drop(entry);
+        return;
+    case handle_access_refused:
+        raise_error(70); // Permission denied
+        return;
+    case handle_no_such_directory:
+        raise_error(76); // Path not found
+        return;
+    default:
+        raise_error(75); // Path/File access error
+        return;
+    }
+}
+
 void temporary_remove_all() {
     for (temporary_entry& entry : entries) {
         if (entry.state.load(std::memory_order_acquire) != entry_listed) continue;

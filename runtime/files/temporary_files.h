@@ -36,6 +36,13 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
 // list), 53 when it is gone already.
 void temporary_remove(const std::string& name);
 
+// Puts a file of the list (closed by then) in place of final_name, in one
+// step (handle_replace: a file of that name is replaced, keeping its
+// permission bits), and takes it off the list. Errors: 70 refused (also
+// while either is open on a channel), 76 the folder is gone, 75 otherwise;
+// the file then stays on the list.
+void temporary_put_in_place(const std::string& name, const std::string& final_name);
+
 // Removes every file still on the list and empties it. Async-signal-safe,
 // idempotent.
 void temporary_remove_all();

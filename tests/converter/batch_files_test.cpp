@@ -78,6 +78,97 @@ TEST(BatchFiles, ConvertingAgainRewritesEveryOutputToItsExactLength) {
     EXPECT_EQ(folder.read("out.iv"), expected_iv(triangle_points, {"0, 1, 2, -1,"}));
 }
 
+// Outputs of an earlier run, with bytes no conversion writes.
+const std::vector<std::pair<std::string, std::string>> old_outputs = {
+    {"out.wrl", "old VRML"}, {"out.iv", "old Inventor"}, {"out.stl", "old STL"}};
+
+struct replace_case {
+    const char* name;
+    std::string input;       // name given
+    std::string ply;         // bytes of in.ply ("" for none)
+    int status;
+    std::string err;
+    std::vector<std::string> last_rows; // the rows after the echo row
+};
+
+const replace_case replace_cases[] = {
+    {"Converted", "in.ply", ply_file(triangle, {{0, 1, 2}}), 0, "", {}},
+    {"Refused", "in.ply",
+     ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}), 3, "",
+     {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
+      "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}},
+    {"BodyEndsBeforeItsRecords", "in.ply", ply_header("3", "2") + ply_vertices(triangle) + ply_faces({{0, 1, 2}}), 3,
+     "", {"File ends inside face 2", "CAN NOT PROCESS FILE"}},
+    {"RuntimeErrorInTheBody", "in.ply",
+     ply_file({{std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), 2,
+     "plyconv: runtime error 5 at line 206: Illegal function call\n", {}},
+    {"MissingInput", "missing.ply", "", 2, "plyconv: runtime error 53 at line 93: File not found\n", {}},
+};
+
+class BatchReplace : public testing::TestWithParam<replace_case> {};
+
+TEST_P(BatchReplace, OldOutputsAreReplacedWholeOrLeftAsTheyWere) {
+    const replace_case& c = GetParam();
+    temp_folder folder;
+    if (!c.ply.empty()) folder.write("in.ply", c.ply);
+    for (const auto& [name, bytes] : old_outputs) folder.write(name, bytes);
+    temp_folder fresh;
+    if (c.status == 0) {
+        fresh.write("in.ply", c.ply);
+        ASSERT_EQ(run_batch(fresh, "in.ply", "out").status, 0);
+    }
+    const std::vector<std::string> before = folder.names();
+
+    const batch_result run = run_batch(folder, c.input, "out");
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    if (c.status != 2) {
+        EXPECT_EQ(run.out, rows_text(dialogue_rows(c.input, "out"), c.last_rows));
+    }
+    // The same names: no part of a new output, no temporary file.
+    EXPECT_EQ(folder.names(), before);
+    for (const auto& [name, bytes] : old_outputs)
+        EXPECT_EQ(folder.read(name), c.status == 0 ? fresh.read(name) : bytes) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BatchReplace, testing::ValuesIn(replace_cases),
+                         [](const testing::TestParamInfo<replace_case>& info) { return std::string(info.param.name); });
+
+TEST(BatchFiles, TwoRunsWithOneOutputBaseEachLeaveWholeFiles) {
+    // Two meshes large enough that the runs overlap, into the same names.
+    std::vector<vertex3> many;
+    std::vector<face_corners> faces_a, faces_b;
+    for (int i = 0; i < 20000; ++i) many.push_back({static_cast<float>(i), static_cast<float>(i % 7), 0.5f});
+    for (int i = 0; i + 2 < 20000; ++i) faces_a.push_back({i, i + 1, i + 2});
+    for (int i = 0; i + 2 < 15000; ++i) faces_b.push_back({i + 2, i + 1, i});
+    temp_folder alone;
+    alone.write("a.ply", ply_file(many, faces_a));
+    alone.write("b.ply", ply_file(many, faces_b));
+    ASSERT_EQ(run_batch(alone, "a.ply", "a").status, 0);
+    ASSERT_EQ(run_batch(alone, "b.ply", "b").status, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        temp_folder shared;
+        shared.write("a.ply", alone.read("a.ply"));
+        shared.write("b.ply", alone.read("b.ply"));
+        batch_result run_a, run_b;
+        std::thread other([&] { run_b = run_batch(shared, "b.ply", "out"); });
+        run_a = run_batch(shared, "a.ply", "out");
+        other.join();
+        EXPECT_EQ(run_a.status, 0) << run_a.err;
+        EXPECT_EQ(run_b.status, 0) << run_b.err;
+        // Each file whole: the one or the other run's, never a mix.
+        for (const char* ext : {"wrl", "iv", "stl"}) {
+            const std::string got = shared.read(std::string("out.") + ext);
+            EXPECT_TRUE(got == alone.read(std::string("a.") + ext) || got == alone.read(std::string("b.") + ext))
+                << "out." << ext << " is neither run's whole file (" << got.size() << " bytes)";
+        }
+        EXPECT_EQ(shared.names(), (std::vector<std::string>{"a.ply", "b.ply", "out.iv", "out.stl", "out.wrl"}));
+    }
+}
+
 struct clash_case {
     const char* name;
     std::string input;     // the PLY file as named on the command line

@@ -29,7 +29,7 @@ struct header_case {
     std::string file;
     std::vector<std::string> rows; // after the echo row
     int status;
-    size_t stl_size;
+    size_t stl_size; // 0: no STL file
 };
 
 const header_case header_cases[] = {
@@ -42,15 +42,15 @@ const header_case header_cases[] = {
     {"AsciiFormatCannotBeProcessed", header_with("ply", "format ascii 1.0") + triangle_body,
      {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
       "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
-     3, 80},
+     3, 0},
     {"BigEndianFormatCannotBeProcessed", header_with("ply", "format binary_big_endian 1.0") + triangle_body,
      {"This program only reads little endian binary 'ply' files", "This file is of type:",
       "format binary_big_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
-     3, 80},
+     3, 0},
     {"FormatWordOutOfItsColumnsFails", header_with("ply", "  format  binary_little_endian 1.0") + triangle_body,
      {"This program only reads little endian binary 'ply' files", "This file is of type:",
       "format  binary_little_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
-     3, 80},
+     3, 0},
     {"HeaderWithoutCommentLineConverts",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
                 "property float z", "element face 1", "property list uchar int vertex_indices", "end_header"}) +
@@ -63,69 +63,69 @@ const header_case header_cases[] = {
     {"UnknownLineIsNamed",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "elements face 1", "end_header"}) +
          triangle_body,
-     {"Header line 4 not understood: elements face 1", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header line 4 not understood: elements face 1", "CAN NOT PROCESS FILE"}, 3, 0},
     {"UnknownTypeIsNamed",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property real y",
                 "property float z", "element face 1", "end_header"}) + triangle_body,
-     {"Header line 5: unknown type real", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header line 5: unknown type real", "CAN NOT PROCESS FILE"}, 3, 0},
     {"PropertyBeforeAnyElement",
      ply_lines({"ply", "format binary_little_endian 1.0", "property float x", "element vertex 3", "element face 1",
                 "end_header"}) + triangle_body,
-     {"Header line 3: property before any element", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header line 3: property before any element", "CAN NOT PROCESS FILE"}, 3, 0},
     {"ListCountedInFloats",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 1",
                 "property list float int vertex_indices", "end_header"}) + triangle_body,
-     {"Header line 5: list count type float is not a whole-number type", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header line 5: list count type float is not a whole-number type", "CAN NOT PROCESS FILE"}, 3, 0},
     {"VertexWithoutZ",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
                 "property float w", "element face 1", "end_header"}) + triangle_body,
-     {"Vertex element has no property z", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Vertex element has no property z", "CAN NOT PROCESS FILE"}, 3, 0},
     {"VertexWithAList",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x", "property float y",
                 "property float z", "property list uchar float weights", "element face 1", "end_header"}) +
          triangle_body,
-     {"Vertex element has list property weights: vertices must have one size", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Vertex element has list property weights: vertices must have one size", "CAN NOT PROCESS FILE"}, 3, 0},
     {"FaceWithoutIndexList",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 1",
                 "property list uchar int corners", "end_header"}) + triangle_body,
-     {"Face element has no vertex_indices list", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Face element has no vertex_indices list", "CAN NOT PROCESS FILE"}, 3, 0},
     {"NegativeCountIsNamed",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex -3", "element face 1", "end_header"}) +
          triangle_body,
-     {"Element vertex count is negative: -3", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Element vertex count is negative: -3", "CAN NOT PROCESS FILE"}, 3, 0},
     {"FractionalCountIsNamed",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 2.5", "end_header"}) +
          triangle_body,
-     {"Element face count is not a whole number: 2.5", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Element face count is not a whole number: 2.5", "CAN NOT PROCESS FILE"}, 3, 0},
     {"CountThatIsNoNumberIsNamed",
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex three", "element face 1", "end_header"}) +
          triangle_body,
-     {"Element vertex count is not a number: three", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Element vertex count is not a number: three", "CAN NOT PROCESS FILE"}, 3, 0},
     {"VertexLineWithoutCountGivesZero",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex", "element face 1",
                 "end_header"}) + triangle_body,
-     {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
     {"FaceLineWithoutCountIsPassedOver",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face",
                 "end_header"}) + triangle_body,
-     {"FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
     {"EndMarkerOnTheFirstLineLeavesBothCountsZero", ply_lines({"end_header"}) + triangle_body,
-     {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
     {"ElementDeclaredTwiceIsRefused",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 9", "element face 7",
                 "element vertex 3", "element face 1", "end_header"}) + triangle_body,
-     {"Header declares element vertex twice", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header declares element vertex twice", "CAN NOT PROCESS FILE"}, 3, 0},
     {"EmptyFileEndsTheHeaderWithOneRow", "",
-     {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"The PLY file is empty", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
     {"HeaderWithoutEndMarkerIsNotConverted",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face 1"}) +
          triangle_body,
-     {"Header has no 'end_header' line before the end of the file", "CAN NOT PROCESS FILE"}, 3, 80},
+     {"Header has no 'end_header' line before the end of the file", "CAN NOT PROCESS FILE"}, 3, 0},
     {"CarriageReturnLineEndsAreRead", crlf_header() + triangle_body, {}, 0, 134},
     {"EndOfFileBeforeAnyCountNamesBothMissing", ply_lines({"ply", "format binary_little_endian 1.0"}),
      {"Header has no 'end_header' line before the end of the file", "VERTEX NOT FOUND!", "FACE NOT FOUND!",
       "CAN NOT PROCESS FILE"},
-     3, 80},
+     3, 0},
 };
 
 class BatchHeader : public testing::TestWithParam<header_case> {};
@@ -142,10 +142,8 @@ TEST_P(BatchHeader, RowsStatusAndFiles) {
     EXPECT_EQ(folder.read("out.stl").size(), c.stl_size);
     EXPECT_EQ(folder.read("in.ply"), c.file); // the input is never changed
     if (c.status == 3) {
-        // The early end: the STL header alone, no VRML or Inventor file, and
-        // (from a shell) no temporary file either.
-        EXPECT_EQ(folder.read("out.stl"), stl_banner());
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
+        // The early end: nothing written, no temporary file left.
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.ply"});
     } else {
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"}));
     }

@@ -90,8 +90,8 @@ TEST(BatchRecords, CornerThatNamesNoVertexStopsTheConversion) {
         converted c(ply_file(triangle, {{0, 1, 2}, {0, 1, k.index}}));
         EXPECT_EQ(c.run.status, 3) << k.row;
         EXPECT_EQ(c.run.out, rows_text(dialogue_rows("in.ply", "out"), {k.row, "CAN NOT PROCESS FILE"}));
-        EXPECT_FALSE(c.folder.exists("out.wrl"));
-        EXPECT_FALSE(c.folder.exists("out.iv"));
+        // Nothing written, not even the facets before the fault.
+        EXPECT_EQ(c.folder.names(), std::vector<std::string>{"in.ply"});
     }
 }
 
@@ -127,7 +127,7 @@ TEST(BatchRecords, BodyEndingInsideTheFacesIsRefused) {
         converted c(ply_header("3", "2") + ply_vertices(triangle) + ply_faces({{0, 1, 2}}) + k.tail);
         EXPECT_EQ(c.run.status, 3) << k.name;
         EXPECT_EQ(c.run.out, rows_text(dialogue_rows("in.ply", "out"), {k.row, "CAN NOT PROCESS FILE"})) << k.name;
-        EXPECT_FALSE(c.folder.exists("out.wrl")) << k.name;
+        EXPECT_EQ(c.folder.names(), std::vector<std::string>{"in.ply"}) << k.name;
     }
 }
 
@@ -144,8 +144,7 @@ TEST(BatchRecords, CoordinateThatIsNotANumberEndsTheRunWithItsError) {
     EXPECT_EQ(c.run.err, "plyconv: runtime error 5 at line 206: Illegal function call\n");
     std::vector<std::string> rows = dialogue_rows("in.ply", "out");
     EXPECT_EQ(c.run.out, rows_text(rows, {}));
-    EXPECT_EQ(c.stl, stl_banner());
-    EXPECT_EQ(c.folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
+    EXPECT_EQ(c.folder.names(), std::vector<std::string>{"in.ply"});
 }
 
 } // namespace

@@ -43,6 +43,7 @@ std::string rows_text(const std::vector<std::string>& dialogue, const std::vecto
     std::string text;
     for (const std::string& row : dialogue) text += row + "\n";
     for (const std::string& row : more) text += row + "\n";
+    if (!more.empty() && more.back() == "CAN NOT PROCESS FILE") text += std::string(refused_last_row) + "\n";
     return text;
 }
 

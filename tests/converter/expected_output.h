@@ -12,7 +12,10 @@
 // answers as given (the echo row fits one row for short names).
 std::vector<std::string> dialogue_rows(const std::string& input, const std::string& output_base);
 
-// The rows of a run: the dialogue, then the rows that follow it.
+// The rows of a run: the dialogue, then the rows that follow it. A refused
+// run (its last row given is "CAN NOT PROCESS FILE") ends with one row
+// more, added here: that nothing was written, and why.
+inline const char refused_last_row[] = "Nothing was written: the PLY file cannot be converted";
 std::string rows_text(const std::vector<std::string>& dialogue, const std::vector<std::string>& more);
 
 // The final .wrl and .iv files for point lines and face lines as they read

@@ -520,6 +520,12 @@ plyconv_dialogue_rows() {
 
 # The window program resolves names in its own folder; a short link there to
 # the case's work folder keeps the typed names, and the echo row, short.
+# The files in the case's work folder other than the harness's own (the
+# display number, logs, captured output, window dumps).
+work_files() {
+  ls -A "$e2e_work" | grep -v -x -e display -e '.*\.log' -e '.*\.out' -e '.*\.err' -e '.*\.xwd' || true
+}
+
 plyconv_work_link() {
   [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
   work="w$$"
@@ -548,16 +554,20 @@ start_plyconv_and_answer() {
 case_plyconv_reports_a_wrong_format_line() {
   plyconv_work_link
   printf 'ply\nformat ascii 1.0\ncomment text body\nelement vertex 3\nelement face 1\nend_header\n' >"$e2e_work/a.ply"
+  printf 'old STL' >"$e2e_work/out.stl"
   start_plyconv_and_answer "$work/a.ply" "$work/out"
   plyconv_dialogue_rows "$work/a.ply" "$work/out"
   expect_screen "${dialogue[@]}" \
     --row "15=This program only reads little endian binary 'ply' files" \
     --row '16=This file is of type:' --row '17=format ascii 1.0' \
     --row '18=VERTEX NOT FOUND!' --row '19=FACE NOT FOUND!' --row '20=CAN NOT PROCESS FILE' \
+    --row '21=Nothing was written: the PLY file cannot be converted' \
     --row '25=Press any key to continue'
-  # The early end leaves the STL header alone and no VRML or Inventor file.
-  [ "$(stat -c %s "$e2e_work/out.stl")" = 80 ] || fail "out.stl is not the 80-byte header"
+  # The early end writes nothing: the old STL file stays as it was, and no
+  # VRML, Inventor or temporary file is made.
+  [ "$(cat "$e2e_work/out.stl")" = 'old STL' ] || fail "out.stl was changed"
   [ ! -e "$e2e_work/out.wrl" ] && [ ! -e "$e2e_work/out.iv" ] || fail "a VRML or Inventor file was written"
+  if ls -A "$e2e_work" | grep -q '^plyconv-'; then fail "temporary files left: $(ls -A "$e2e_work")"; fi
   xdotool key Return
   # The status of a file that could not be converted.
   expect_exit_code 3 10
@@ -605,9 +615,34 @@ case_plyconv_runtime_error_answered_yes_goes_on() {
   expect_screen "${dialogue[@]}" \
     --row '15=The PLY file could not be read' \
     --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
+    --row '19=Nothing was written: the PLY file cannot be converted' \
     --row '25=Press any key to continue'
+  # Nothing is left of the files the run opened.
+  [ -z "$(work_files)" ] || fail "files left: $(work_files)"
   xdotool key Return
   # Errors met on the way: the status says nothing was converted.
+  expect_exit_code 2 10
+}
+
+case_plyconv_missing_input_is_an_error_and_creates_nothing() {
+  plyconv_work_link
+  start_plyconv_and_answer "$work/m.ply" "$work/out"
+  box=$(e2e_wait_window '^Unhandled Error #53$')
+  e2e_wait_focus "$box"
+  expect_box_text 'Line:93' 'File not found' 'Continue?'
+  xdotool key y
+  box=$(e2e_wait_window '^Unhandled Error #52$')
+  e2e_wait_focus "$box"
+  xdotool key y
+  plyconv_dialogue_rows "$work/m.ply" "$work/out"
+  expect_screen "${dialogue[@]}" \
+    --row '15=The PLY file could not be read' \
+    --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
+    --row '19=Nothing was written: the PLY file cannot be converted' \
+    --row '25=Press any key to continue'
+  # Neither the input nor anything else was made.
+  [ -z "$(work_files)" ] || fail "files made: $(work_files)"
+  xdotool key Return
   expect_exit_code 2 10
 }
 

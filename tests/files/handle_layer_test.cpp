@@ -220,4 +220,66 @@ TEST_F(HandleLayer, SlotsAreReusedLastReleasedFirst) {
     handle_close(next);
 }
 
+TEST_F(HandleLayer, LinksAreFollowedToTheFileTheyName) {
+    std::filesystem::create_directories("a/b");
+    write_file("a/b/file", "x");
+    std::filesystem::create_symlink("b/file", "a/rel");      // relative to a/
+    std::filesystem::create_symlink(dir_ + "/a/rel", "abs");  // absolute, to a link
+    std::filesystem::create_symlink("a/b/new", "dangling");  // to a file not yet made
+    std::filesystem::create_symlink("loop2", "loop1");
+    std::filesystem::create_symlink("loop1", "loop2");
+    const struct {
+        const char* name;
+        handle_status status;
+        std::string target;
+    } cases[] = {
+        {"a/b/file", handle_ok, "a/b/file"},
+        {"missing", handle_ok, "missing"},
+        {"a/rel", handle_ok, "a/b/file"},
+        {"abs", handle_ok, dir_ + "/a/b/file"},
+        {"dangling", handle_ok, "a/b/new"},
+        {"loop1", handle_other_failure, ""},
+        {"a/b/file/x", handle_no_such_directory, ""},
+    };
+    for (const auto& c : cases) {
+        std::string target;
+        EXPECT_EQ(handle_link_target(c.name, &target), c.status) << c.name;
+        if (c.status == handle_ok) {
+            EXPECT_EQ(target, c.target) << c.name;
+        }
+    }
+}
+
+TEST_F(HandleLayer, ReplaceTakesTheOldNameInOneStepButNeverAnOpenFile) {
+    write_file("new", "new bytes");
+    write_file("old", "old bytes");
+    ::chmod("old", 0604);
+    int32_t slot = -1;
+    ASSERT_EQ(handle_open("old", handle_access_read, 0, handle_open_existing, &slot), handle_ok);
+    EXPECT_EQ(handle_replace("new", "old"), handle_access_refused);
+    EXPECT_EQ(read_file("old"), "old bytes");
+    handle_close(slot);
+
+    EXPECT_EQ(handle_replace("new", "old"), handle_ok);
+    EXPECT_EQ(read_file("old"), "new bytes");
+    EXPECT_FALSE(exists("new"));
+    struct stat info {};
+    ASSERT_EQ(::stat("old", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u) << "the replaced file's permission bits";
+}
+
+TEST_F(HandleLayer, ClosingDiscardingWritesNothingMore) {
+    int32_t slot = -1;
+    ASSERT_EQ(handle_open("doomed", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
+    ASSERT_EQ(handle_write(slot, 0, "held in the buffer", 18), handle_ok);
+    handle_close_discarding(slot);
+    EXPECT_EQ(read_file("doomed"), "");
+    EXPECT_EQ(handle_slot(slot), nullptr);
+    // The slot is free for the next open.
+    int32_t next = -1;
+    ASSERT_EQ(handle_open("next", handle_access_write, 0, handle_open_create_empty, &next), handle_ok);
+    EXPECT_EQ(next, slot);
+    handle_close(next);
+}
+
 } // namespace

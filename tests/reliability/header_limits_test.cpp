@@ -11,11 +11,12 @@
 namespace {
 
 const std::string lines_1_and_2 = "ply\nformat binary_little_endian 1.0\n";
+const std::string refused = "CAN NOT PROCESS FILE\nNothing was written: the PLY file cannot be converted\n";
 
 struct damaged_header {
     const char* name;
     std::string bytes;
-    const char* last_rows; // the rows after the echo row
+    std::string last_rows; // the rows after the echo row
 };
 
 // Limits far above what a sound run needs and far below the hours these
@@ -26,12 +27,12 @@ constexpr int64_t most_memory_kib = 64 * 1024;
 TEST(HeaderLimits, DamagedHeadersEndAtOnceWithCannotProcess) {
     const damaged_header cases[] = {
         {"a comment line of 4 MiB of zero bytes, no line feed", lines_1_and_2 + "comment " + std::string(4 << 20, '\0'),
-         "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
+         "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\n" + refused},
         {"a line one byte longer than the limit", lines_1_and_2 + std::string(65537, 'c') + "\nend_header\n",
-         "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
+         "Header line longer than 65536 bytes\nVERTEX NOT FOUND!\nFACE NOT FOUND!\n" + refused},
         {"a format line of 60000 bell bytes", "ply\nformat " + std::string(60000, '\a') + " 1.0\nend_header\n",
          "This program only reads little endian binary 'ply' files\nThis file is of type:\nformat  1.0\n"
-         "VERTEX NOT FOUND!\nFACE NOT FOUND!\nCAN NOT PROCESS FILE\n"},
+         "VERTEX NOT FOUND!\nFACE NOT FOUND!\n" + refused},
     };
     for (const damaged_header& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,14 +44,14 @@ TEST(HeaderLimits, DamagedHeadersEndAtOnceWithCannotProcess) {
         const child_result r = run_plyconv_batch("in.ply", "out", options);
         EXPECT_EQ(r.status, 3) << r.err;
         const std::string tail = r.out.substr(r.out.size() > 400 ? r.out.size() - 400 : 0);
-        EXPECT_EQ(tail.substr(tail.size() - std::min(tail.size(), std::string(c.last_rows).size())), c.last_rows);
+        EXPECT_EQ(tail.substr(tail.size() - std::min(tail.size(), c.last_rows.size())), c.last_rows);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // (A sanitizer keeps freed memory aside for a while: its peak grows
         // with every allocation, so only the release build checks this.)
         EXPECT_LT(r.peak_rss_kib, most_memory_kib);
 #endif
         EXPECT_EQ(folder.read("in.ply"), c.bytes);
-        EXPECT_EQ(folder.read("out.stl").size(), 80u);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"in.ply"}); // nothing written
     }
 }
 

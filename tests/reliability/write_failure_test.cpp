@@ -1,9 +1,9 @@
 // Writes that fail for real: a file system that fills up (a small tmpfs), a
 // file size limit (RLIMIT_FSIZE, with SIGXFSZ ignored or at its default), a
 // folder that takes no file. Each must end the batch run with the
-// runtime error on standard error and status 2, never as a success, and the
-// files left must be exactly what the error's line says: the part written
-// before it.
+// runtime error on standard error and status 2, never as a success, and
+// leave the outputs of an earlier run exactly as they were: no part of new
+// ones, no temporary file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,10 +44,6 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
-bool is_prefix(const std::string& part, const std::string& whole) {
-    return part.size() <= whole.size() && whole.compare(0, part.size(), part) == 0;
-}
-
 struct reference_outputs {
     std::string wrl, iv, stl;
 };
@@ -81,46 +77,38 @@ int error_75_line(const std::string& err) {
     return line;
 }
 
-enum phase { phase_body, phase_vrml_copy, phase_inventor_copy, phase_none };
+enum phase { phase_body, phase_vrml_copy, phase_inventor_copy, phase_put_in_place, phase_none };
 
 phase phase_of_line(int line) {
     if (line >= 94 && line <= 302) return phase_body;
     if (line >= 308 && line <= 335) return phase_vrml_copy;
     if (line >= 337 && line <= 364) return phase_inventor_copy;
+    if (line == 368) return phase_put_in_place; // the STL file's last bytes written out at its close
     return phase_none;
 }
 
-// What a run that failed at this line must have left in the output folder.
-void expect_left_as_the_line_says(int line, const std::string& folder, const reference_outputs& ref) {
-    const std::vector<std::string> names = names_in(folder);
-    const std::string stl = read_file(folder + "/out.stl");
-    switch (phase_of_line(line)) {
-    case phase_body:
-        EXPECT_EQ(names, std::vector<std::string>{"out.stl"});
-        EXPECT_TRUE(is_prefix(stl, ref.stl) && stl.size() < ref.stl.size()) << stl.size() << " STL bytes";
-        break;
-    case phase_vrml_copy: {
-        EXPECT_EQ(names, (std::vector<std::string>{"out.stl", "out.wrl"}));
-        const std::string wrl = read_file(folder + "/out.wrl");
-        EXPECT_TRUE(is_prefix(wrl, ref.wrl) && wrl.size() < ref.wrl.size()) << wrl.size() << " VRML bytes";
-        EXPECT_EQ(stl, ref.stl);
-        break;
-    }
-    case phase_inventor_copy: {
-        EXPECT_EQ(names, (std::vector<std::string>{"out.iv", "out.stl", "out.wrl"}));
-        const std::string iv = read_file(folder + "/out.iv");
-        EXPECT_TRUE(is_prefix(iv, ref.iv) && iv.size() < ref.iv.size()) << iv.size() << " Inventor bytes";
-        EXPECT_EQ(read_file(folder + "/out.wrl"), ref.wrl);
-        EXPECT_EQ(stl, ref.stl);
-        break;
-    }
-    case phase_none:
-        ADD_FAILURE() << "error 75 at line " << line << ", where no file is written";
-        break;
+// Outputs of an earlier run, small enough to fit the smallest disk.
+const reference_outputs old_outputs = {"old VRML file", "old Inventor file", "old STL file"};
+
+void put_old_outputs(const std::string& folder) {
+    for (const auto& [name, bytes] : {std::pair{"/out.wrl", &old_outputs.wrl}, std::pair{"/out.iv", &old_outputs.iv},
+                                      std::pair{"/out.stl", &old_outputs.stl}}) {
+        std::ofstream file(folder + name, std::ios::binary | std::ios::trunc);
+        file << *bytes;
     }
 }
 
-TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
+// What a failed run must have left: the old outputs as they were, and
+// nothing else (no part of a new output, no temporary file).
+void expect_old_outputs_untouched(const std::string& folder, const std::vector<std::string>& others = {}) {
+    std::vector<std::string> want = others;
+    for (const char* name : {"out.iv", "out.stl", "out.wrl"}) want.push_back(name);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names_in(folder), want);
+    expect_undisturbed_outputs(folder, old_outputs);
+}
+
+TEST(WriteFailures, FullDiskAtEverySizeLeavesTheOldOutputs) {
     if (const std::string why = small_disk_unavailable(); !why.empty()) GTEST_SKIP() << why;
     const std::string mesh = spiral_mesh(300, 300);
     const reference_outputs ref = convert_undisturbed(mesh);
@@ -128,16 +116,17 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
     input.write("in.ply", mesh);
 
     // From a disk that holds next to nothing up to one that holds the whole
-    // run (the two temporary files stay until both copies are done), a page
-    // more each time.
+    // run (the two temporary texts stay until both copies are done, and the
+    // old outputs until the new ones replace them), a page more each time.
     constexpr long page = 4096;
     small_disk disk(page);
-    bool seen[4] = {};
+    bool seen[5] = {};
     bool converted = false;
-    for (long size = 2 * page; size < 256 * 1024 && !converted; size += page) {
+    for (long size = 5 * page; size < 320 * 1024 && !converted; size += page) {
         SCOPED_TRACE("disk of " + std::to_string(size) + " bytes");
         disk.empty();
         ASSERT_TRUE(disk.resize(size));
+        put_old_outputs(disk.path());
         child_options options;
         options.folder = disk.path();
         const child_result r = run_plyconv_batch(input.at("in.ply"), "out", options);
@@ -152,7 +141,8 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesWhatTheErrorSays) {
         const int line = error_75_line(r.err);
         ASSERT_NE(line, 0) << r.err;
         seen[phase_of_line(line)] = true;
-        expect_left_as_the_line_says(line, disk.path(), ref);
+        EXPECT_NE(phase_of_line(line), phase_none) << "error 75 at line " << line << ", where no file is written";
+        expect_old_outputs_untouched(disk.path());
     }
     EXPECT_TRUE(converted) << "no disk size was large enough";
     EXPECT_TRUE(seen[phase_body]) << "no run failed while the body was written";
@@ -172,9 +162,22 @@ void fill_the_disk(const std::string& folder) {
     }
 }
 
+// The temporary file a run writes an output under (tag wrl, iv or stl), or
+// "" while there is none.
+std::string temporary_output(const std::string& folder, const std::string& tag) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        const std::string name = entry.path().filename();
+        if (name.rfind("plyconv-", 0) == 0 && name.size() > tag.size() + 5 &&
+            name.compare(name.size() - tag.size() - 5, std::string::npos, "-" + tag + ".tmp") == 0)
+            return entry.path();
+    }
+    return "";
+}
+
 enum fill_moment { fill_at_start, fill_when_stl_grows, fill_when_vrml_appears };
 
-TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
+TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesTheOldOutputs) {
     if (const std::string why = small_disk_unavailable(); !why.empty()) GTEST_SKIP() << why;
     const std::string mesh = spiral_mesh(3000, 6000);
     const reference_outputs ref = convert_undisturbed(mesh);
@@ -184,6 +187,7 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
     for (const fill_moment moment : {fill_at_start, fill_when_stl_grows, fill_when_vrml_appears}) {
         SCOPED_TRACE(std::string("disk filled ") + moment_names[moment]);
         small_disk disk(4 << 20);
+        put_old_outputs(disk.path());
         child_options options;
         options.folder = disk.path();
         child_run child({PLYCONV_PROGRAM, "--batch", input.at("in.ply"), "out"}, options);
@@ -191,8 +195,11 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
         for (int polls = 0; polls < 30000; ++polls) {
             std::error_code ignored;
             if (moment == fill_at_start) break;
-            if (moment == fill_when_stl_grows && std::filesystem::file_size(disk.at("out.stl"), ignored) > 84) break;
-            if (moment == fill_when_vrml_appears && std::filesystem::exists(disk.at("out.wrl"), ignored)) break;
+            if (moment == fill_when_stl_grows) {
+                const std::string stl = temporary_output(disk.path(), "stl");
+                if (!stl.empty() && std::filesystem::file_size(stl, ignored) > 84) break;
+            }
+            if (moment == fill_when_vrml_appears && !temporary_output(disk.path(), "wrl").empty()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         fill_the_disk(disk.path());
@@ -204,13 +211,15 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesWhatTheErrorSays) {
         }
         if (r.status == 0) {
             // Done before the disk was full: whole and right.
+            EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"out.iv", "out.stl", "out.wrl"}));
             expect_undisturbed_outputs(disk.path(), ref);
             continue;
         }
         ASSERT_EQ(r.status, 2) << r.out << r.err;
         const int line = error_75_line(r.err);
         ASSERT_NE(line, 0) << r.err;
-        expect_left_as_the_line_says(line, disk.path(), ref);
+        EXPECT_NE(phase_of_line(line), phase_none) << "error 75 at line " << line << ", where no file is written";
+        expect_old_outputs_untouched(disk.path());
     }
     EXPECT_EQ(read_file(input.at("in.ply")), mesh);
 }
@@ -219,19 +228,16 @@ struct size_limit_case {
     const char* name;
     int vertices, faces;
     int64_t limit;
-    int line;           // where error 75 is raised
-    int64_t stl_bytes;  // what the STL file holds afterwards
+    int line; // where error 75 is raised
 };
 
 TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
     const size_limit_case cases[] = {
         // Many faces over few vertices: the STL file passes the limit first,
-        // inside a facet value (10002 = 84 + 50 x 198 + 18), which is
-        // written up to the limit.
-        {"STL facet value", 3, 1000, 10002, 286, 10002},
-        // Many vertices: the temporary VRML text passes it at a vertex line;
-        // the STL file holds its header only.
-        {"vertex line of the temporary text", 2000, 1, 20001, 206, 80},
+        // inside a facet value (10002 = 84 + 50 x 198 + 18).
+        {"STL facet value", 3, 1000, 10002, 286},
+        // Many vertices: the temporary VRML text passes it at a vertex line.
+        {"vertex line of the temporary text", 2000, 1, 20001, 206},
     };
     // The signal a write past the limit raises, ignored by whoever starts
     // the program, or left at its default as a shell with "ulimit -f"
@@ -240,9 +246,9 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
         for (const bool signal_ignored : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (signal_ignored ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
             const std::string mesh = spiral_mesh(c.vertices, c.faces);
-            const reference_outputs ref = convert_undisturbed(mesh);
             temp_folder folder;
             folder.write("in.ply", mesh);
+            put_old_outputs(folder.path());
             child_options options;
             options.folder = folder.path();
             options.file_size_limit = c.limit;
@@ -251,10 +257,7 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
             EXPECT_EQ(r.status, 2) << r.out << r.err;
             EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error\n");
-            EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.stl"}));
-            const std::string stl = folder.read("out.stl");
-            EXPECT_EQ(static_cast<int64_t>(stl.size()), c.stl_bytes);
-            EXPECT_TRUE(is_prefix(stl, ref.stl));
+            expect_old_outputs_untouched(folder.path(), {"in.ply"});
             EXPECT_EQ(folder.read("in.ply"), mesh);
         }
     }

@@ -177,9 +177,11 @@ case_refused_file_leaves_no_temporary() {
   answer_both a.ply out
   wait_row 25 "Press any key to continue"
   expect_rows 15 "This program only reads little endian binary 'ply' files" "This file is of type:" \
-    "format ascii 1.0" "VERTEX NOT FOUND!" "FACE NOT FOUND!" "CAN NOT PROCESS FILE"
-  # Gone already while the end prompt waits.
+    "format ascii 1.0" "VERTEX NOT FOUND!" "FACE NOT FOUND!" "CAN NOT PROCESS FILE" \
+    "Nothing was written: the PLY file cannot be converted"
+  # Gone already while the end prompt waits, and no output made.
   expect_users_files_and_no_temporary
+  [ "$(ls -A "$files" | tr '\n' ' ')" = "TEMP1.TMP TEMP2.TMP a.ply " ] || fail "files: $(ls -A "$files")"
   press x
   expect_exit 3
   expect_terminal_restored

@@ -1,0 +1,109 @@
+// The outputs under temporary names, put in place at the end of a
+// conversion or discarded.
+#include "converter/output_files.h"
+
+#include <string>
+
+#include "converter/converter_state.h"
+#include "runtime/control/errors.h"
+#include "runtime/files/channel_internal.h"
+#include "runtime/files/channels.h"
+#include "runtime/files/temporary_files.h"
+
+namespace {
+
+struct output_file {
+    std::string written; // the name it is written under
+    std::string target;  // the file it replaces (links followed)
+    bool in_place = false; // written under its own name: not a regular file
+    bool put = false;      // put in place
+};
+
+output_file outputs[3];
+
+std::string os_name(const byte_string* name) { return handle_os_name(name->bytes, name->length); }
+
+byte_string* name_of(output_kind which) {
+    converter_state& s = converter;
+    return which == output_vrml ? &s.vrml_name : which == output_inventor ? &s.inventor_name : &s.stl_name;
+}
+
+// The folder part of a name, with its slash ("" for the current folder).
+std::string folder_of(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+} // namespace
+
+void outputs_begin() {
+    for (output_file& output : outputs) output = output_file{};
+}
+
+void output_open(output_kind which, int32_t channel) {
+    if (error_is_pending()) return;
+    output_file& output = outputs[which];
+    output = output_file{};
+    byte_string* name = name_of(which);
+    const int32_t mode = which == output_stl ? mode_binary : mode_output;
+
+    std::string target;
+    if (handle_status status = handle_link_target(os_name(name), &target); status != handle_ok) {
+        raise_error(channel_open_error(status));
+        return;
+    }
+    handle_name_info info;
+    const bool exists = handle_look_up(target, true, &info) == handle_ok;
+    if (exists && info.kind != handle_kind_regular) {
+        // A device, a FIFO (or a folder, which the open refuses): written
+        // in place as any open there would.
+        output.in_place = true;
+        channel_open(name, mode, which == output_stl ? 0 : 3, 0, channel, 0, false);
+        return;
+    }
+    if (exists && !info.writable) {
+        raise_error(70); // Permission denied: a file its owner keeps from being written
+        return;
+    }
+    static const char* const tags[] = {"wrl", "iv", "stl"};
+    output.target = target;
+    channel_open_temporary(folder_of(target) + "plyconv-XXXXXX-" + tags[which] + ".tmp", mode, channel,
+                           &output.written);
+}
+
+void outputs_put_in_place() {
+    if (error_is_pending()) return;
+    channel_close(15);
+    for (output_file& output : outputs) {
+        if (error_is_pending()) return;
+        if (output.in_place) {
+            output.put = true;
+            continue;
+        }
+        temporary_put_in_place(output.written, output.target);
+        output.put = !error_is_pending();
+    }
+}
+
+int32_t outputs_in_place() {
+    int32_t count = 0;
+    for (const output_file& output : outputs) count += output.put ? 1 : 0;
+    return count;
+}
+
+void outputs_discard() {
+    if (error_is_pending()) return;
+    for (int32_t channel = 12; channel <= 15; ++channel) channel_close_discarding(channel);
+    const converter_state& s = converter;
+    const std::string* made[] = {&outputs[0].written, &outputs[1].written, &outputs[2].written, &s.temp_vrml_name,
+                                 &s.temp_inventor_name};
+    for (const std::string* name : made)
+        if (!name->empty() && temporary_listed(*name)) temporary_remove(*name);
+}
+
+bool converter_same_file(byte_string* a, byte_string* b) {
+    handle_name_info first, second;
+    if (handle_look_up(os_name(a), true, &first) != handle_ok || handle_look_up(os_name(b), true, &second) != handle_ok)
+        return false;
+    return first.id == second.id;
+}

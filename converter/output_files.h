@@ -1,0 +1,56 @@
+// The three output files of a conversion. Each is written under a new
+// temporary name beside the file it is to replace, and put in place, in one
+// step, only when the conversion has completed without an error: a refused,
+// failed or interrupted run leaves existing outputs exactly as they were and
+// no part of new ones, and of two runs with the same output names each
+// leaves whole files (the last to finish wins).
+//
+// An output name that is a symbolic link is followed to the file it names:
+// that file is replaced, and its temporary made beside it. A name that
+// reaches something other than a regular file (a device such as /dev/null,
+// a FIFO) is written in place, as a file opened there would be, and never
+// renamed over.
+//
+// The temporary names are those of temporary_files.h: removed at every way
+// out of the process unless put in place first.
+//
+// Thread safety: program thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/strings/byte_string.h"
+
+enum output_kind : int32_t {
+    output_vrml = 0, // vrml_name, written at 309 on channel 12 (output mode)
+    output_inventor, // inventor_name, written at 338 on channel 12 (output mode)
+    output_stl,      // stl_name, written at 96 on channel 15 (binary mode)
+};
+
+// Forgets the outputs of an earlier conversion. Before the first open.
+void outputs_begin();
+
+// Opens an output on the channel, as its statement's open: a new temporary
+// file beside the file the name reaches, or that file itself in place (see
+// above). An existing regular file this process may not write is refused as
+// an open for writing is (70, Permission denied). Errors otherwise as
+// channel_open's.
+void output_open(output_kind which, int32_t channel);
+
+// Closes the STL file's channel 15 and puts the outputs in place, the VRML,
+// the Inventor and the STL file in that order. On a failure raises its
+// error (as temporary_put_in_place) and stops there.
+void outputs_put_in_place();
+
+// How many of the three were put in place (or written in place).
+int32_t outputs_in_place();
+
+// Closes channels 12 to 15 without writing out what they still hold and
+// removes every temporary file of the conversion (the texts too) that is
+// still there: nothing more of it reaches the disk.
+void outputs_discard();
+
+// True when both names reach the same existing file (same device and inode,
+// links followed). The names are mapped as the file channels map them (a
+// backslash separates folders too).
+bool converter_same_file(byte_string* a, byte_string* b);

@@ -152,7 +152,10 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
         found.push_back("fewer than 14 rows on standard output");
     } else {
         rows.erase(rows.begin(), rows.begin() + 14);
-        if (rows != x.rows_after_echo) found.push_back("the rows after the echo are not as expected:\n" + run.out);
+        // A refused file's rows end with the one that says nothing was written.
+        std::vector<std::string> want = x.rows_after_echo;
+        if (x.outcome == soak_cannot_process) want.push_back("Nothing was written: the PLY file cannot be converted");
+        if (rows != want) found.push_back("the rows after the echo are not as expected:\n" + run.out);
     }
 
     switch (x.outcome) {
@@ -172,21 +175,17 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
     case soak_cannot_process:
         if (run.status != 3) found.push_back("exit status " + std::to_string(run.status) + ", not 3: " + run.err);
         if (!run.err.empty()) found.push_back("standard error is not empty: " + run.err);
+        // Nothing written, nothing left.
         for (const std::string& name : names)
-            if (name != "in.ply" && name != "out.stl") found.push_back("a refused file left " + name);
+            if (name != "in.ply") found.push_back("a refused file left " + name);
         break;
     case soak_runtime_error: {
         const std::string message = "plyconv: runtime error " + std::to_string(x.error_number) + " at line " +
                                     std::to_string(x.error_line) + ": " + error_text(x.error_number) + "\n";
         if (run.status != 2) found.push_back("exit status " + std::to_string(run.status) + ", not 2");
         if (run.err != message) found.push_back("standard error is '" + run.err + "', not '" + message + "'");
-        if (names != std::vector<std::string>{"in.ply", "out.stl"})
-            found.push_back("a run ended by an error left more than in.ply and out.stl");
-        // The STL file holds what was written before the error: the header,
-        // and from the face phase on the count and every finished facet.
-        const std::string want = x.error_line == 206 ? std::string() : x.stl;
-        if (!stl_header_ok || !stl_matches(stl_rest, want))
-            found.push_back("the STL file left by the error is not the part written before it");
+        // Nothing written, nothing left.
+        if (names != std::vector<std::string>{"in.ply"}) found.push_back("a run ended by an error left more than in.ply");
         break;
     }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/batch.h"
+#include "converter/batch_many.h"
 #include "converter/converter.h"
 #include "converter/file_argument.h"
 #include "runtime/console/line_input.h"
@@ -26,12 +27,20 @@ const char usage[] =
     "       plyconv --batch INPUT.ply OUTBASE\n"
     "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
     "                                     and OUTBASE.stl without a window\n"
+    "       plyconv --batch [-q] [-j N] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]\n"
+    "                                     convert several files in turn, or N at once;\n"
+    "                                     -q prints only a line for each file that fails\n"
     "       plyconv --help | --version\n"
     "\n"
     "INPUT.ply is binary little-endian PLY, read as its header declares it: x, y\n"
     "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
     "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
-    "and .iv and are fanned into triangles in the .stl. See man plyconv.\n";
+    "and .iv and are fanned into triangles in the .stl.\n"
+    "\n"
+    "Several files: each file's rows are printed together, in the order given;\n"
+    "one failing file does not stop the others, and the exit status is the\n"
+    "highest of the files' statuses (0 converted, 2 runtime error, 3 cannot be\n"
+    "processed, 71 no process could be started, 128+N signal N). See man plyconv.\n";
 
 const char no_display_or_terminal[] =
     "plyconv: no X display and no terminal to show the console; "
@@ -78,11 +87,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) {
-        if (argc != 4) {
-            std::fputs(usage, stderr);
-            return batch_bad_usage;
-        }
-        batch_run(argv[2], argv[3]);
+        const int status = batch_many_main(argc - 2, argv + 2);
+        if (status == batch_bad_usage) std::fputs(usage, stderr);
+        return status;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--terminal") == 0) {
         // The arguments after the option make the command-line text.

@@ -13,6 +13,7 @@ enum batch_status : int {
     batch_cannot_process = converter_exit_cannot_process, // "CAN NOT PROCESS FILE"
     batch_runtime_error = converter_exit_runtime_error,
     batch_bad_usage = 64,
+    batch_cannot_start = 71, // of several files: no process could be started for one
 };
 
 // Runs one conversion and ends the process with its batch_status.

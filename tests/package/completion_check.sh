@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of plyconv, run as bash runs it on a Tab: the options,
 # PLY files (any case of .ply) and folders where a mesh is named, folders
-# only for the output base of --batch, nothing where nothing can follow.
+# only for each output base of --batch, its options before the first pair,
+# nothing where nothing can follow.
 #
 #   completion_check.sh COMPLETION_FILE
 set -euo pipefail
@@ -49,7 +50,13 @@ plyconv a	a.ply
 plyconv sub/	sub/inner.ply
 plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
-plyconv --batch a.ply out 	
+plyconv --batch a.ply out 	$ply_and_folders
+plyconv --batch a.ply out b.ply 	my meshes|sub
+plyconv --batch -	--|-j|-q
+plyconv --batch -j 	
+plyconv --batch -j 2 	$ply_and_folders
+plyconv --batch -q -j2 a.ply 	my meshes|sub
+plyconv --batch -- -q 	my meshes|sub
 plyconv --terminal 	$ply_and_folders
 plyconv --terminal a.ply 	
 plyconv --help 	

@@ -29,7 +29,7 @@ warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
 text=$(zcat "$page" | groff -man -Tutf8 -rLL=300n -P-c -P-b -P-u 2>/dev/null | tr -s " \n" "  ")
 for want in "THE DIALOGUE" "--batch" "--terminal" "TERMINAL MODE" "EXIT STATUS" "OUTPUT FORMATS" \
             "VRML 2.0" "Inventor 2.0" "binary STL" "Press any key to continue" \
-            "folder it was started from" "home folder" "FILE.ply"; do
+            "folder it was started from" "home folder" "FILE.ply" "-j N" "the highest of them"; do
   grep -qF -- "$want" <<<"$text" || fail "the manual page does not mention '$want'"
 done
 

@@ -11,7 +11,7 @@ for byte with those of its first run, and with those of a reference build
 when one is given (--reference), so that a faster build is also proven to
 write the same bytes.
 
-Goals checked (the exit status is 1 when goal 1, 2 or 5 is missed):
+Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
   1. plyconv --batch writing all three outputs of the largest sphere takes no
      longer than ctmconv writing the STL file alone, and at most a tenth of
      VTK writing the same three formats (when python3-vtk9 is installed);
@@ -22,11 +22,21 @@ Goals checked (the exit status is 1 when goal 1, 2 or 5 is missed):
   5. with --layout other than classic: plyconv converts the sphere in that
      layout in at most 1.2 times the time it takes for the same sphere in
      the classic layout, run for run, at the largest size, and writes the
-     same bytes for both.
+     same bytes for both;
+  6. small meshes: plyconv takes no longer than ctmconv (wall time, ratio
+     of medians round by round) for the sample (samples/knot.ply, 3072
+     faces) and for the sphere of 10000 faces when that size is measured;
+  7. many files (--files N, default 1000; 0 leaves it out): N copies of the
+     10000-face sphere converted by one plyconv --batch command with N pairs
+     take at most 1.2 times the sum of ctmconv's N single runs with -j 1,
+     and with -j 2 at most 0.7 times the -j 1 time (both cores busy); every
+     output is checked byte for byte against a lone run's.
+Goals 6 and 7 also make the exit status 1 when missed.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
-       [--no-window] [--layout classic|normals-colours]
+       [--no-window] [--layout classic|normals-colours] [--no-sample]
+       [--files N] [--files-rounds R]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
 nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
@@ -328,6 +338,74 @@ def window_conversion(program, mesh, work):
         os.close(display_read)
 
 
+# --- many files ---------------------------------------------------------------
+
+def output_digests(folder, stem):
+    return tuple(file_digest(os.path.join(folder, stem + e)) for e in (".wrl", ".iv", ".stl"))
+
+
+def many_files(program, mesh, count, work, rounds, expected):
+    """count copies of mesh: the sum of ctmconv's single runs on them, and
+    one plyconv --batch command with count pairs at -j 1 and at -j 2, round
+    after round. Every plyconv output must have the digests expected.
+    Returns {name: [(wall seconds, cpu seconds)]}; for ctmconv the wall time
+    is the sum of its runs'."""
+    folder = os.path.join(work, "many")
+    inputs = os.path.join(folder, "in")
+    outputs = os.path.join(folder, "out")
+    os.makedirs(inputs, exist_ok=True)
+    stems = [f"mesh-{i:04d}" for i in range(count)]
+    for stem in stems:
+        path = os.path.join(inputs, stem + ".ply")
+        if not os.path.exists(path):
+            shutil.copyfile(mesh, path)
+        read_through(path)
+    pairs = [a for stem in stems for a in (os.path.join("in", stem + ".ply"), os.path.join("out", stem))]
+
+    def fresh_outputs():
+        shutil.rmtree(outputs, ignore_errors=True)
+        os.makedirs(outputs)
+        os.sync()
+
+    def ctmconv():
+        fresh_outputs()
+        wall = 0.0
+        cpu_before = os.times()
+        for stem in stems:
+            start = time.perf_counter()
+            subprocess.run(["ctmconv", os.path.join("in", stem + ".ply"), os.path.join("out", stem + ".stl")],
+                           cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            wall += time.perf_counter() - start
+        cpu_after = os.times()
+        return wall, (cpu_after.children_user - cpu_before.children_user) + (
+            cpu_after.children_system - cpu_before.children_system)
+
+    def plyconv(jobs):
+        fresh_outputs()
+        start = time.perf_counter()
+        child = subprocess.Popen([program, "--batch", "-j", str(jobs)] + pairs, cwd=folder,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        error = child.stderr.read().decode(errors="replace")
+        child.stderr.close()
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"plyconv --batch -j {jobs} with {count} pairs ended with "
+                               f"{os.waitstatus_to_exitcode(status)}: {error.strip()[:500]}")
+        for stem in stems:
+            if output_digests(outputs, stem) != expected:
+                raise RuntimeError(f"plyconv --batch -j {jobs}: the outputs of {stem} differ from a lone run's")
+        return wall, usage.ru_utime + usage.ru_stime
+
+    results = {}
+    for _ in range(rounds):
+        for name, run in (("ctmconv, single runs", ctmconv), ("plyconv -j 1", lambda: plyconv(1)),
+                          ("plyconv -j 2", lambda: plyconv(2))):
+            results.setdefault(name, []).append(run())
+    shutil.rmtree(folder, ignore_errors=True)
+    return results
+
+
 # --- main -------------------------------------------------------------------
 
 def build_plyconv():
@@ -353,6 +431,10 @@ def main():
     parser.add_argument("--no-window", action="store_true", help="skip the window program")
     parser.add_argument("--layout", choices=sorted(LAYOUTS), default="classic",
                         help="vertex layout of the spheres (other than classic: compared with classic, goal 5)")
+    parser.add_argument("--no-sample", action="store_true", help="leave out the sample mesh (samples/knot.ply)")
+    parser.add_argument("--files", type=int, default=1000,
+                        help="copies of the 10000-face sphere for the many-files run (0: none)")
+    parser.add_argument("--files-rounds", type=int, default=1, help="rounds of the many-files run (median)")
     args = parser.parse_args()
 
     program = args.plyconv or os.path.join(REPO, "build-perf", "app", "plyconv")
@@ -385,11 +467,20 @@ def main():
         read_through(mesh)  # page cache warm for every program
         return mesh, counts
 
+    # The sample mesh, in the classic layout only, measured like the spheres
+    # under the key "knot".
+    sample = os.path.join(REPO, "samples", "knot.ply")
+    keys = ([] if args.no_sample or classic else ["knot"]) + sizes
+
     results = {}  # (size, name) -> list of Run
     meshes = {}
     classic_meshes = {}
-    for size in sizes:
-        mesh, (vertices, faces) = sphere(size, layout)
+    for size in keys:
+        if size == "knot":
+            mesh, (vertices, faces) = sample, (None, None)
+            read_through(mesh)
+        else:
+            mesh, (vertices, faces) = sphere(size, layout)
         meshes[size] = mesh
         programs = [("plyconv (WRL+IV+STL)", plyconv.run)]
         if classic:
@@ -417,7 +508,8 @@ def main():
             with open(args.digests, "w") as f:
                 json.dump(recorded, f, indent=1, sort_keys=True)
         shown = f"{faces} faces, {vertices} vertices" if faces else f"{size} faces"
-        print(f"  done: sphere of {shown}, {os.path.getsize(mesh) / 1e6:.1f} MB")
+        what = "the sample, knot.ply" if size == "knot" else f"sphere of {shown}"
+        print(f"  done: {what}, {os.path.getsize(mesh) / 1e6:.1f} MB")
 
     largest = sizes[-1]
     ply = "plyconv (WRL+IV+STL)"
@@ -443,7 +535,7 @@ def main():
     header = f"{'faces':>9}  {'program':<22} {'median s':>9} {'peak MiB':>9} {'plyconv / it':>13}"
     print(header)
     print("-" * len(header))
-    for size in sizes:
+    for size in keys:
         for name in [ply] + ([classic.name] if classic else []) + [n for n, _ in peers]:
             m = median(size, name)
             if m is None:
@@ -482,7 +574,7 @@ def main():
         failed |= not ok
         vtk_text = f", plyconv / VTK {to_vtk:.2f} (goal <= 0.10)" if to_vtk else ", VTK not installed"
         print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv {to_ctm:.2f} (goal <= 1.00){vtk_text}")
-    worst = max(peak(size, ply) for size in sizes)
+    worst = max(peak(size, ply) for size in keys)
     ok = mib(worst) < MEMORY_GOAL_MIB
     failed |= not ok
     print(f"  2. {'met' if ok else 'MISSED'}: largest peak {mib(worst):.1f} MiB over all sizes "
@@ -508,6 +600,32 @@ def main():
         failed |= not ok
         print(f"  5. {'met' if ok else 'MISSED'}: plyconv on the {layout} layout / on the classic layout "
               f"{ratio:.2f} at {largest} faces (goal <= 1.20); the same output bytes at every size")
+    small = [k for k in keys if k == "knot" or k == 10000]
+    if small and any(n == "ctmconv (STL)" for n, _ in peers):
+        ratios = {k: paired_ratio(k, "ctmconv (STL)") for k in small}
+        ok = all(r <= 1.0 for r in ratios.values())
+        failed |= not ok
+        shown = ", ".join(f"{'the sample' if k == 'knot' else f'{k} faces'} {r:.2f}" for k, r in ratios.items())
+        print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv / ctmconv: {shown} (goal <= 1.00)")
+    elif small:
+        print("  6. not measured: ctmconv is not installed (openctm-tools)")
+    if args.files > 0 and shutil.which("ctmconv"):
+        many_mesh, _ = sphere(10000, "classic")
+        if many_mesh not in plyconv.digests:
+            plyconv.run(many_mesh, out)
+        many = many_files(program, many_mesh, args.files, work, args.files_rounds, plyconv.digests[many_mesh])
+        wall = {name: statistics.median(w for w, _ in runs) for name, runs in many.items()}
+        cores = {name: statistics.median(c / w for w, c in runs) for name, runs in many.items()}
+        one = wall["plyconv -j 1"] / wall["ctmconv, single runs"]
+        two = wall["plyconv -j 2"] / wall["plyconv -j 1"]
+        ok = one <= 1.2 and two <= 0.7
+        failed |= not ok
+        print(f"  7. {'met' if ok else 'MISSED'}: {args.files} files of 10000 faces: ctmconv's single runs "
+              f"{wall['ctmconv, single runs']:.1f} s in all; plyconv -j 1 {wall['plyconv -j 1']:.1f} s "
+              f"({one:.2f}, goal <= 1.20), -j 2 {wall['plyconv -j 2']:.1f} s ({two:.2f} of -j 1, goal <= 0.70, "
+              f"{cores['plyconv -j 2']:.2f} cores busy); every output byte for byte a lone run's")
+    elif args.files > 0:
+        print("  7. not measured: ctmconv is not installed (openctm-tools)")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

@@ -6,7 +6,6 @@
 // Names resolve against the shell's current directory.
 #include "converter/batch.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "converter/converter_state.h"
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
+#include "runtime/control/end_signals.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/process_end.h"
 #include "runtime/control/run_state.h"
@@ -123,23 +123,6 @@ void batch_before_exit() {
     run_state.exit_code.store(converter_exit_status(), std::memory_order_relaxed);
 }
 
-// Interrupted from the shell: end at the next statement, through the exit
-// sequence, with the shell's status for the signal. A second one ends at once.
-void batch_interrupted(int signal_number) {
-    // Relaxed, lock-free atomics and a futex wake: safe in a signal handler;
-    // the wake publishes the status to the service thread.
-    run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
-    run_request_end();
-}
-
-void catch_interrupts() {
-    struct sigaction action {};
-    action.sa_handler = batch_interrupted;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-}
-
 } // namespace
 
 void batch_run(const std::string& input_name, const std::string& output_base) {
@@ -162,7 +145,7 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     message_box_set_handler(batch_message_box);
     critical_exit_code = batch_runtime_error;
 
-    catch_interrupts();
+    end_signals_install();
     progress_on_terminal = ::isatty(2) != 0;
 
     service_hooks hooks;

@@ -6,6 +6,7 @@
 
 #include "converter/converter_state.h"
 #include "runtime/control/errors.h"
+#include "runtime/control/process_end.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/temporary_files.h"
@@ -74,8 +75,10 @@ void output_open(output_kind which, int32_t channel) {
 void outputs_put_in_place() {
     if (error_is_pending()) return;
     channel_close(15);
+    // The three together: an end at once waits until all are in place.
+    process_end_hold();
     for (output_file& output : outputs) {
-        if (error_is_pending()) return;
+        if (error_is_pending()) break;
         if (output.in_place) {
             output.put = true;
             continue;
@@ -83,6 +86,7 @@ void outputs_put_in_place() {
         temporary_put_in_place(output.written, output.target);
         output.put = !error_is_pending();
     }
+    process_end_release();
 }
 
 int32_t outputs_in_place() {

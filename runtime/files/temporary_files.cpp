@@ -58,7 +58,7 @@ void list_drop(temporary_entry* entry) {
 
 void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t channel, std::string* name) {
     if (error_is_pending()) return;
-    if (!end_hook_added.exchange(true)) process_end_add_hook(temporary_remove_all);
+    if (!end_hook_added.exchange(true)) process_end_add_signal_safe_hook(temporary_remove_all);
     std::string made = handle_os_name(reinterpret_cast<const uint8_t*>(pattern.data()),
                                       static_cast<int32_t>(pattern.size()));
     const size_t marks = made.rfind("XXXXXX");
@@ -66,13 +66,18 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
         raise_error(5); // Illegal function call: no place for the unique part
         return;
     }
-    if (handle_status status = handle_make_unique(&made, static_cast<int32_t>(made.size() - marks - 6));
-        status != handle_ok) {
+    // Made and listed with no end at once in between, so that no end can
+    // leave the file behind.
+    process_end_hold();
+    const handle_status status = handle_make_unique(&made, static_cast<int32_t>(made.size() - marks - 6));
+    const bool listed = status == handle_ok && list_add(made);
+    if (status == handle_ok && !listed) handle_os.remove_quietly(made.c_str());
+    process_end_release();
+    if (status != handle_ok) {
         raise_error(channel_open_error(status));
         return;
     }
-    if (!list_add(made)) {
-        handle_os.remove_quietly(made.c_str());
+    if (!listed) {
         raise_error(53); // File not found: no name this program could keep track of
         return;
     }
@@ -100,9 +105,14 @@ void temporary_remove(const std::string& name) {
 
 void temporary_put_in_place(const std::string& name, const std::string& final_name) {
     if (error_is_pending()) return;
-    switch (handle_replace(name, final_name)) {
-    case handle_ok:
+    process_end_hold();
+    const handle_status status = handle_replace(name, final_name);
+    if (status == handle_ok) {
         if (temporary_entry* entry = list_find(name)) list_drop(entry);
+    }
+    process_end_release();
+    switch (status) {
+    case handle_ok:
         return;
     case handle_access_refused:
         raise_error(70); // Permission denied

@@ -4,13 +4,15 @@
 // process unless removed or put in place of another file before.
 //
 // A list of at most temporary_most names is kept; process_end removes what
-// is on it, and so may a signal handler (temporary_remove_all is
-// async-signal-safe and idempotent).
+// is on it, and so does an end at once from a signal handler
+// (temporary_remove_all is async-signal-safe and idempotent).
 //
 // Thread safety: the program thread makes, removes and puts in place;
 // temporary_remove_all may run on any thread, in a signal handler too, while
 // the program thread works. An entry becomes visible to it by a release
-// store of its state once its name is complete.
+// store of its state once its name is complete. A file is made and entered
+// on the list, and put in place and taken off it, under a hold on the end
+// (process_end_hold), so that no end finds it made and not listed.
 #pragma once
 
 #include <cstdint>

@@ -646,6 +646,39 @@ case_plyconv_missing_input_is_an_error_and_creates_nothing() {
   expect_exit_code 2 10
 }
 
+case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
+  command -v perl >/dev/null || { echo "skipped: perl is not installed"; exit 77; }
+  plyconv_work_link
+  # A 400 x 400 grid: long enough to be converting when the signal comes.
+  perl -e '
+    my $n = 400; my $faces = 2 * ($n - 1) * ($n - 1);
+    print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
+          "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
+          "property list uchar int vertex_indices\nend_header\n";
+    for my $y (0 .. $n - 1) { for my $x (0 .. $n - 1) { print pack("f<3", $x, $y, ($x * $y) % 7) } }
+    for my $y (0 .. $n - 2) { for my $x (0 .. $n - 2) {
+      my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
+      print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
+    } }' >"$e2e_work/g.ply"
+  local signals want signal ext i
+  for signals in "TERM 143" "QUIT 131" "INT INT 130"; do
+    want=${signals##* }
+    for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
+    start_plyconv_and_answer "$work/g.ply" "$work/out"
+    for i in $(seq 1000); do
+      ls -A "$e2e_work" | grep -q '^plyconv-' && break
+      sleep 0.01
+    done
+    ls -A "$e2e_work" | grep -q '^plyconv-' || fail "the conversion made no temporary file"
+    for signal in ${signals% *}; do kill -"$signal" "$demo_pid"; done
+    expect_exit_code "$want" 10
+    for ext in wrl iv stl; do
+      [ "$(cat "$e2e_work/out.$ext")" = "old $ext" ] || fail "$signals: out.$ext was changed"
+    done
+    [ "$(work_files | tr '\n' ' ')" = "g.ply out.iv out.stl out.wrl " ] || fail "$signals: files: $(work_files)"
+  done
+}
+
 case_plyconv_runtime_error_answered_no_ends_with_two() {
   at_the_path_error_box
   xdotool key n

@@ -263,6 +263,60 @@ case_two_sessions_in_one_folder_write_their_own_files() {
   [ "$(cat "$work/u.status" 2>/dev/null)" = 0 ] || fail "the second session ended with $(cat "$work/u.status" 2>/dev/null)"
 }
 
+# Starts a conversion of a large grid over old outputs in the terminal and
+# waits until its temporary files are there (it is converting then).
+start_a_long_conversion() {
+  require_tmux
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  grid_mesh 400 "$files/g.ply"
+  local ext i
+  for ext in wrl iv stl; do printf 'old %s' "$ext" >"$files/out.$ext"; done
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both g.ply out
+  for i in $(seq 1000); do
+    ls -A "$files" | grep -q '^plyconv-' && return 0
+    sleep 0.01
+  done
+  fail "the conversion made no temporary file"
+}
+
+expect_old_outputs_and_no_temporary() {
+  local ext
+  for ext in wrl iv stl; do
+    [ "$(cat "$files/out.$ext")" = "old $ext" ] || fail "out.$ext was changed"
+  done
+  [ "$(ls -A "$files" | tr '\n' ' ')" = "g.ply out.iv out.stl out.wrl " ] || fail "files: $(ls -A "$files")"
+}
+
+case_quit_during_a_conversion_leaves_the_old_outputs() {
+  start_a_long_conversion
+  kill -QUIT "$(program_pid)"
+  expect_exit 131
+  expect_terminal_restored
+  expect_old_outputs_and_no_temporary
+}
+
+case_two_signals_during_a_conversion_leave_no_temporary() {
+  start_a_long_conversion
+  # The second ends the program at once, unless the exit sequence the
+  # first one started is done by then.
+  local pid i
+  pid=$(program_pid)
+  kill -TERM "$pid"
+  kill -INT "$pid"
+  for i in $(seq 100); do
+    [ -f "$work/status" ] && break
+    sleep 0.1
+  done
+  case "$(cat "$work/status" 2>/dev/null)" in
+    130 | 143) ;;
+    *) fail "exit status $(cat "$work/status" 2>/dev/null), expected 130 or 143" ;;
+  esac
+  expect_terminal_restored
+  expect_old_outputs_and_no_temporary
+}
+
 case_ctrl_c_ends_and_restores_the_terminal() {
   require_tmux
   start_pane 80 25 "$program" --terminal

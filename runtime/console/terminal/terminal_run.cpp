@@ -201,7 +201,7 @@ void terminal_run(int argc, char** argv, void (*program)()) {
     }
     // Every way out puts the terminal back: the exit sequence, a critical
     // error's end, a signal.
-    process_end_add_hook(terminal_tty_restore);
+    process_end_add_signal_safe_hook(terminal_tty_restore);
     terminal_box_slot_attach(serve_box_here);
     message_box_set_handler(terminal_message_box);
 

@@ -7,24 +7,14 @@
 #include <atomic>
 
 #include "runtime/console/terminal/terminal_tty.h"
-#include "runtime/control/run_state.h"
+#include "runtime/control/end_signals.h"
 
 namespace {
 
 // Relaxed throughout: lock-free flags polled by the terminal loop every
 // few milliseconds; nothing else is published with them.
-std::atomic<int32_t> ending{0};
 std::atomic<int32_t> resized{0};
 std::atomic<int32_t> continued{0};
-
-void end_signal(int signal_number) {
-    if (ending.exchange(1, std::memory_order_relaxed) != 0) {
-        terminal_tty_restore();
-        _exit(128 + signal_number);
-    }
-    run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
-    run_request_end();
-}
 
 void fault_signal(int signal_number) {
     terminal_tty_restore();
@@ -57,7 +47,7 @@ void install(int signal_number, void (*handler)(int), int flags) {
 } // namespace
 
 void terminal_signals_install() {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(signal_number, end_signal, 0);
+    end_signals_install();
     for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGABRT}) install(signal_number, fault_signal, SA_RESETHAND);
     install(SIGTSTP, stop_signal, 0);
     install(SIGCONT, continue_signal, SA_RESTART);
@@ -70,4 +60,4 @@ bool terminal_signals_take_continued() { return continued.exchange(0, std::memor
 
 void terminal_signals_catch_stops_again() { install(SIGTSTP, stop_signal, 0); }
 
-bool terminal_signals_ending() { return ending.load(std::memory_order_relaxed) != 0; }
+bool terminal_signals_ending() { return end_signals_received(); }

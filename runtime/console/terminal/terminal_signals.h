@@ -1,9 +1,10 @@
 // Signals while the console runs in a terminal.
 //
-// - SIGINT, SIGTERM, SIGHUP, SIGQUIT: the program ends in order, through
-//   the exit sequence, with exit status 128 + the signal's number (a box
-//   open at that moment is answered as by Escape). A second such signal
-//   ends the process at once, the terminal restored first.
+// - SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE: as in every mode
+//   (runtime/control/end_signals.h): the program ends in order with exit
+//   status 128 + the signal's number (a box open at that moment is answered
+//   as by Escape), a second signal at once; the terminal is put back either
+//   way, as a signal-safe end hook.
 // - SIGSEGV, SIGBUS, SIGILL, SIGABRT: the terminal is restored, then the
 //   signal takes its usual course.
 // - SIGTSTP: the terminal is set aside and the process stops; SIGCONT takes
@@ -17,7 +18,7 @@
 // the terminal loop takes the flags with an exchange.
 #pragma once
 
-// Installs the handlers.
+// Installs the handlers, those of the ending signals included.
 void terminal_signals_install();
 
 // Flags for the terminal loop, each cleared as it is taken.

@@ -17,6 +17,7 @@
 #include "runtime/console/window/window_display.h"
 #include "runtime/console/window/window_keys.h"
 #include "runtime/console/window/window_mouse.h"
+#include "runtime/control/end_signals.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/process_end.h"
 #include "runtime/control/run_state.h"
@@ -108,6 +109,8 @@ void window_run(int argc, char** argv, void (*program)()) {
     // folder; installed, in the folder it was started from.
     startup_prepare(argc, argv, {.change_to_program_folder = !program_folder_is_system(program_folder())});
     enter_real_key_states();
+    // SIGINT, SIGTERM and the like end the window program in order too.
+    end_signals_install();
     service_hooks hooks;
     hooks.frame_pass = frame_pass;
     hooks.lock_states = lock_states;

@@ -16,6 +16,7 @@
 #include "converter/converter.h"
 #include "converter/converter_state.h"
 #include "runtime/console/line_input.h"
+#include "runtime/console/terminal/terminal_cp437.h"
 #include "runtime/console/text_screen.h"
 #include "runtime/control/end_signals.h"
 #include "runtime/control/errors.h"
@@ -53,12 +54,23 @@ void clear_progress() {
     progress_shown = false;
 }
 
-// A finished screen row: its 80 characters without the trailing spaces.
+// A finished screen row: its 80 characters without the trailing spaces. A
+// control byte (below 32, and 127) shows as the console shows it, its code
+// page 437 glyph in UTF-8, as the terminal front end draws it: a byte of the
+// file never reaches the terminal as a control code.
 void batch_row_done(int32_t row) {
     const uint8_t* cells = screen.cells + 2 * (row - 1) * screen.columns;
+    int32_t length = screen.columns;
+    while (length > 0 && cells[2 * (length - 1)] == ' ') --length;
     std::string line;
-    for (int32_t column = 0; column < screen.columns; ++column) line += static_cast<char>(cells[2 * column]);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    for (int32_t column = 0; column < length; ++column) {
+        const uint8_t byte = cells[2 * column];
+        if (byte < 32 || byte == 127) {
+            terminal_append_glyph(line, byte);
+        } else {
+            line += static_cast<char>(byte);
+        }
+    }
     line += '\n';
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
     clear_progress();
@@ -95,8 +107,12 @@ int32_t batch_message_box(const std::string& text, const std::string& caption, i
     if ((style & box_yes_no) != 0) {
         // Relaxed: read by the exit sequence after the program thread parks.
         run_state.exit_code.store(batch_runtime_error, std::memory_order_relaxed);
-        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s\n", number,
-                     static_cast<unsigned>(error_state.error_line), error_message(number));
+        // The cause, when the message does not say it: "(no space left on
+        // the device)".
+        const std::string cause =
+            error_state.error_cause != nullptr ? std::string(" (") + error_state.error_cause + ")" : std::string();
+        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s%s\n", number,
+                     static_cast<unsigned>(error_state.error_line), error_message(number), cause.c_str());
         std::fflush(stderr);
         return button_no;
     }
@@ -130,6 +146,10 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
         std::fputs("plyconv: INPUT.ply and OUTBASE must be at most 255 bytes, without a comma,\n"
                    "         a double quote at the start or control characters\n",
                    stderr);
+        process_end(batch_bad_usage);
+    }
+    if (output_base.find_first_not_of(' ') == std::string::npos) {
+        std::fputs("plyconv: OUTBASE is empty: the outputs would be the hidden files .wrl, .iv and .stl\n", stderr);
         process_end(batch_bad_usage);
     }
 

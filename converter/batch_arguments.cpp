@@ -64,6 +64,13 @@ bool batch_arguments_read(int count, char** arguments, batch_request* request, s
     // A lone pair without options is checked by the conversion itself, as it
     // always was; several are all checked before any is converted.
     if (request->pairs.size() > 1 || request->options_given) {
+        for (const batch_pair& pair : request->pairs) {
+            if (pair.output_base.find_first_not_of(' ') == std::string::npos) {
+                *complaint = "plyconv: OUTBASE for \"" + pair.input +
+                             "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
+                return false;
+            }
+        }
         for (int i = next; i < count; ++i) {
             if (!line_input_typed_unchanged(arguments[i])) {
                 *complaint = "plyconv: argument \"" + std::string(arguments[i]) +

@@ -187,8 +187,9 @@ void print_not_written() {
         converter_print_row("Nothing was written: the PLY file cannot be converted");
         return;
     }
-    const std::string why = "runtime error " + std::to_string(error_state.last_passed_number) + " at line " +
-                            std::to_string(error_state.last_passed_line);
+    std::string why = "runtime error " + std::to_string(error_state.last_passed_number) + " at line " +
+                      std::to_string(error_state.last_passed_line);
+    if (error_state.last_passed_cause != nullptr) why += std::string(" (") + error_state.last_passed_cause + ")";
     converter_print_row({string_from_text(put == 0 ? "Nothing was written: " : "Not every file was written: "),
                          string_from_bytes(why.data(), static_cast<int32_t>(why.size()))});
 }

@@ -50,7 +50,7 @@ void output_open(output_kind which, int32_t channel) {
 
     std::string target;
     if (handle_status status = handle_link_target(os_name(name), &target); status != handle_ok) {
-        raise_error(channel_open_error(status));
+        channel_raise_open_error(status);
         return;
     }
     handle_name_info info;

@@ -62,15 +62,28 @@ int32_t raise_error(int32_t n) {
     if (error_state.error_pending != 0) return error_state.error_pending;
     if (n <= 0) n = 5;
     error_state.error_pending = n;
+    error_state.error_cause = nullptr;
     // Relaxed: the program thread itself polls this at its statement end.
     run_state.event_pending.store(1, std::memory_order_relaxed);
     return n;
+}
+
+int32_t raise_error_because(int32_t n, const char* cause) {
+    const bool first = error_state.error_pending == 0;
+    const int32_t pending = raise_error(n);
+    if (first) error_state.error_cause = cause;
+    return pending;
 }
 
 void report_error() {
     const int32_t n = error_state.error_pending;
     const bool critical = n >= 300 && n <= 313;
     std::string text = "Line:" + unsigned_text(error_state.error_line) + "\n" + error_message(n);
+    if (const char* cause = error_state.error_cause) {
+        std::string line = cause;
+        if (!line.empty() && line[0] >= 'a' && line[0] <= 'z') line[0] = static_cast<char>(line[0] - 'a' + 'A');
+        text += "\n" + line;
+    }
     if (!critical) text += "\nContinue?";
     const std::string caption = (critical ? "Critical Error #" : "Unhandled Error #") + unsigned_text(n);
     if (critical) {
@@ -90,7 +103,9 @@ void report_error() {
     ++error_state.reports_passed;
     error_state.last_passed_number = n;
     error_state.last_passed_line = error_state.error_line;
+    error_state.last_passed_cause = error_state.error_cause;
     error_state.error_pending = 0;
+    error_state.error_cause = nullptr;
 }
 
 void message_box_set_handler(message_box_handler handler) { box_handler = handler; }

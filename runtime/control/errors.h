@@ -11,11 +11,15 @@
 struct runtime_error_state {
     int32_t error_pending = 0; // number raised and not yet reported, 0 if none
     int32_t error_line = 0;    // line of the statement that raised it (shown unsigned)
+    // Why, when the number's message does not say it ("no space left on the
+    // device"): a text that lives for ever, or nullptr.
+    const char* error_cause = nullptr;
     // Reports the user went on from (answered Yes), and the last of them, so
     // that a program can tell afterwards whether its work met an error.
     int32_t reports_passed = 0;
     int32_t last_passed_number = 0;
     int32_t last_passed_line = 0;
+    const char* last_passed_cause = nullptr;
 };
 
 extern runtime_error_state error_state;
@@ -28,6 +32,10 @@ inline bool error_is_pending() { return error_state.error_pending != 0; }
 // Returns the number now pending.
 int32_t raise_error(int32_t n);
 
+// Raises error n as raise_error does, with the cause of the failure when n
+// becomes the pending error.
+int32_t raise_error_because(int32_t n, const char* cause);
+
 // True for the numbers that end the process at once (11, 256, 257, 259-263,
 // 270, 271, 502-518).
 bool error_is_critical(int32_t n);
@@ -35,8 +43,8 @@ bool error_is_critical(int32_t n);
 // The message of a numbered error, or "Unprintable error".
 const char* error_message(int32_t n);
 
-// Shows the report of the pending error ("Line:" ... "Continue?") with Yes
-// and No. Returns when the user goes on (error cleared); on No sets
+// Shows the report of the pending error ("Line:", the message, the cause
+// when there is one, "Continue?") with Yes and No. Returns when the user goes on (error cleared); on No sets
 // end_requested and parks the program thread. 300-313 are reported as
 // critical: OK only, then the process ends.
 void report_error();

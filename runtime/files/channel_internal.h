@@ -25,9 +25,14 @@ inline int32_t channel_slot_of(int32_t channel) {
 // denied, 68 device unavailable, 64 bad file name, 53 for every other failure.
 int32_t channel_open_error(handle_status status);
 
+// Raises the runtime error of a failed open (channel_open_error), with the
+// cause the failure kind names (handle_status_cause).
+void channel_raise_open_error(handle_status status);
+
 // Raises the runtime error of a failed read, write or seek: 258 invalid
 // handle, 54 bad file mode (no access, position out of reach), 5 negative
-// position, 70 permission denied, 75 for every other failure.
+// position, 70 permission denied, 75 for every other failure; with the cause
+// the failure kind names.
 void channel_raise_transfer_error(handle_status status);
 
 // The print column after printing length bytes from column: byte 13 returns

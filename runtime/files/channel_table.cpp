@@ -33,6 +33,7 @@ int32_t channel_open_error(handle_status status) {
     case handle_no_such_directory:
         return 76; // Path not found
     case handle_access_refused:
+    case handle_is_directory:
         return 70; // Permission denied
     case handle_device_unavailable:
         return 68; // Device unavailable
@@ -46,7 +47,7 @@ int32_t channel_open_error(handle_status status) {
 namespace {
 
 // A read of the first byte or a look at the length right after an open.
-int32_t open_check_error(handle_status status) { return status == handle_access_refused ? 70 : 75; }
+int32_t open_check_error(handle_status status) { return handle_refused(status) ? 70 : 75; }
 
 bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
     return mode >= mode_random_default && mode <= mode_append && access >= 0 && access <= 3 && sharing >= 0 &&
@@ -75,7 +76,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
     int32_t slot = -1;
     if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
         status != handle_ok) {
-        raise_error(channel_open_error(status));
+        channel_raise_open_error(status);
         return;
     }
 
@@ -89,7 +90,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
     if (mode == mode_append || mode == mode_input) {
         int64_t size = 0;
         if (handle_status status = handle_size(slot, &size); status != handle_ok) {
-            raise_error(open_check_error(status));
+            raise_error_because(open_check_error(status), handle_status_cause(status));
             return;
         }
         if (size > 0 && mode == mode_append) {
@@ -101,7 +102,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
             int32_t done = 0;
             handle_status status = handle_read(slot, 0, &first, 1, &done);
             if (handle_failed(status)) {
-                raise_error(open_check_error(status));
+                raise_error_because(open_check_error(status), handle_status_cause(status));
                 return;
             }
             // The read has set or cleared end_flag; byte 26 sets it.
@@ -120,6 +121,10 @@ int32_t channel_slot_of_large(int32_t channel) {
     return it == channel_table.end() ? -1 : it->second;
 }
 
+void channel_raise_open_error(handle_status status) {
+    raise_error_because(channel_open_error(status), handle_status_cause(status));
+}
+
 void channel_raise_transfer_error(handle_status status) {
     switch (status) {
     case handle_invalid_slot:
@@ -132,10 +137,13 @@ void channel_raise_transfer_error(handle_status status) {
         raise_error(5); // Illegal function call
         return;
     case handle_access_refused:
-        raise_error(70); // Permission denied
+    case handle_is_directory:
+        raise_error_because(70, handle_status_cause(status)); // Permission denied
         return;
     default:
-        raise_error(75); // Path/File access error: other failures, short writes
+        // Path/File access error: other failures, short writes; a full
+        // device or the file size limit named as the cause.
+        raise_error_because(75, handle_status_cause(status));
         return;
     }
 }

@@ -55,7 +55,7 @@ void delete_files(byte_string* pattern) {
         if (entry.is_directory || !name_matches(entry.name, last)) continue;
         if (handle_status status = handle_delete(directory + entry.name); status != handle_ok) {
             // What was deleted before stays deleted.
-            raise_error(status == handle_access_refused ? 55 : 53); // File already open / File not found
+            raise_error(handle_refused(status) ? 55 : 53); // File already open / File not found
             return;
         }
         ++deleted;
@@ -73,6 +73,7 @@ void rename_file(byte_string* old_name, byte_string* new_name) {
         raise_error(53); // File not found
         return;
     case handle_access_refused:
+    case handle_is_directory:
         raise_error(75); // Path/File access error
         return;
     default:

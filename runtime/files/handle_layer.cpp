@@ -217,6 +217,21 @@ bool name_is_open(const std::string& name) {
 
 handle_slot_table handle_table;
 
+const char* handle_status_cause(handle_status status) {
+    switch (status) {
+    case handle_is_directory:
+        return "it is a folder, not a file";
+    case handle_name_too_long:
+        return "the name is too long for the system";
+    case handle_no_space:
+        return "no space left on the device";
+    case handle_too_large:
+        return "the file size limit is reached";
+    default:
+        return nullptr;
+    }
+}
+
 std::string handle_os_name(const uint8_t* bytes, int32_t length) {
     std::string name;
     for (int32_t i = 0; i < length && bytes[i] != 0; ++i) name.push_back(bytes[i] == '\\' ? '/' : char(bytes[i]));

@@ -30,6 +30,15 @@ enum handle_status : int32_t {
     handle_device_unavailable, // no such device, or a serial port (no serial layer here)
     handle_other_failure,      // anything else the OS reports
     handle_short_write,        // the OS took fewer bytes than asked for
+    // Kinds that say more than the runtime error they raise, named so that
+    // the report can say why (handle_status_cause): a folder where a file
+    // was wanted (refused as access refused is), and, as other failures, a
+    // name too long for the system, no space left on the device, the
+    // process's file size limit reached.
+    handle_is_directory,
+    handle_name_too_long,
+    handle_no_space,
+    handle_too_large,
 };
 
 // What identifies one file on the OS, whatever name reaches it.
@@ -112,6 +121,16 @@ struct handle_os_calls {
     handle_status (*replace)(const char* old_name, const char* new_name);
 };
 
+// The failure kinds refused as handle_access_refused is.
+inline bool handle_refused(handle_status status) {
+    return status == handle_access_refused || status == handle_is_directory;
+}
+
+// Why a failure happened, in words for a report, for the kinds whose
+// runtime error does not say it ("no space left on the device"); nullptr
+// for the others.
+const char* handle_status_cause(handle_status status);
+
 // The table the handle layer uses. Starts as handle_os_default().
 extern handle_os_calls handle_os;
 
@@ -120,7 +139,9 @@ const handle_os_calls& handle_os_default();
 
 // The one translation of an OS error number into a failure kind, by meaning:
 // ENOENT is no such file, or no such directory when the directory part of
-// name does not exist; ENOTDIR no such directory; EACCES, EPERM, EROFS,
-// EISDIR and ETXTBSY access refused; ENODEV and ENXIO device unavailable;
-// everything else other failure. name may be null (no directory check).
+// name does not exist; ENOTDIR no such directory; EACCES, EPERM, EROFS and
+// ETXTBSY access refused; EISDIR is a directory; ENAMETOOLONG name too long;
+// ENOSPC and EDQUOT no space; EFBIG too large; ENODEV and ENXIO device
+// unavailable; everything else other failure. name may be null (no
+// directory check).
 handle_status handle_status_from_errno(int error_number, const char* name);

@@ -278,9 +278,17 @@ handle_status handle_status_from_errno(int error_number, const char* name) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
     case ETXTBSY:
         return handle_access_refused;
+    case EISDIR:
+        return handle_is_directory;
+    case ENAMETOOLONG:
+        return handle_name_too_long;
+    case ENOSPC:
+    case EDQUOT:
+        return handle_no_space;
+    case EFBIG:
+        return handle_too_large;
     case ENODEV:
     case ENXIO:
         return handle_device_unavailable;

@@ -74,7 +74,7 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
     if (status == handle_ok && !listed) handle_os.remove_quietly(made.c_str());
     process_end_release();
     if (status != handle_ok) {
-        raise_error(channel_open_error(status));
+        channel_raise_open_error(status);
         return;
     }
     if (!listed) {
@@ -95,7 +95,7 @@ void temporary_remove(const std::string& name) {
     if (error_is_pending()) return;
     temporary_entry* entry = list_find(name);
     const handle_status status = handle_delete(name);
-    if (status == handle_access_refused) {
+    if (handle_refused(status)) {
         raise_error(55); // File already open
         return;
     }
@@ -115,13 +115,14 @@ void temporary_put_in_place(const std::string& name, const std::string& final_na
     case handle_ok:
         return;
     case handle_access_refused:
-        raise_error(70); // Permission denied
+    case handle_is_directory:
+        raise_error_because(70, handle_status_cause(status)); // Permission denied
         return;
     case handle_no_such_directory:
         raise_error(76); // Path not found
         return;
     default:
-        raise_error(75); // Path/File access error
+        raise_error_because(75, handle_status_cause(status)); // Path/File access error
         return;
     }
 }

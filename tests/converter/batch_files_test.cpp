@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -32,7 +33,6 @@ const naming_case naming_cases[] = {
     {"PlainBase", "in.ply", "out", " in.ply > out.wrl & out.iv & out.stl", {"out.wrl", "out.iv", "out.stl"}},
     {"BaseIsTrimmedAtBothEnds", "in.ply", "  out  ", " in.ply > out.wrl & out.iv & out.stl",
      {"out.wrl", "out.iv", "out.stl"}},
-    {"EmptyBaseGivesBareExtensions", "in.ply", "", " in.ply > .wrl & .iv & .stl", {".wrl", ".iv", ".stl"}},
     {"BaseKeepsItsDot", "in.ply", "out.x", " in.ply > out.x.wrl & out.x.iv & out.x.stl",
      {"out.x.wrl", "out.x.iv", "out.x.stl"}},
     {"InputNameIsTakenWithItsSpaces", " in.ply", "out", "  in.ply > out.wrl & out.iv & out.stl",
@@ -208,49 +208,64 @@ TEST_P(BatchClash, InputIsNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(Cases, BatchClash, testing::ValuesIn(clash_cases),
                          [](const testing::TestParamInfo<clash_case>& info) { return std::string(info.param.name); });
 
-TEST(BatchFiles, MissingOutputFolderIsARuntimeErrorOfTheFirstOpenThere) {
-    temp_folder folder;
-    folder.write("in.ply", ply_file(triangle, {{0, 1, 2}}));
-
-    const batch_result run = run_batch(folder, "in.ply", "nowhere/out");
-
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "plyconv: runtime error 76 at line 94: Path not found\n");
-    std::vector<std::string> rows = dialogue_rows("in.ply", "nowhere/out");
-    rows.pop_back(); // the run ends before the echo row
-    EXPECT_EQ(run.out, rows_text(rows, {}));
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply"}));
-}
-
-struct input_fault_case {
+// Runs that cannot read their input or write their outputs: the runtime
+// error on standard error, with the cause where its message does not say
+// it, status 2, and nothing made but what the case put there.
+struct fault_case {
     const char* name;
     std::string input;
-    std::string err; // the one line on standard error
+    std::string output_base;
+    std::function<void(const temp_folder&)> setup; // the files the case needs
+    std::vector<std::string> made;                 // the names setup made
+    bool echoed;                                   // the error comes after the echo row
+    std::string err;                               // the one line on standard error
 };
 
-const input_fault_case input_fault_cases[] = {
-    {"MissingFile", "missing.ply", "plyconv: runtime error 53 at line 93: File not found\n"},
-    {"MissingFolder", "nowhere/in.ply", "plyconv: runtime error 76 at line 93: Path not found\n"},
+const std::string long_base(252, 'b'); // base.wrl and base.stl: 256 bytes, one more than a name may have
+
+const fault_case fault_cases[] = {
+    {"MissingFile", "missing.ply", "out", nullptr, {}, false,
+     "plyconv: runtime error 53 at line 93: File not found\n"},
+    {"MissingFolder", "nowhere/in.ply", "out", nullptr, {}, false,
+     "plyconv: runtime error 76 at line 93: Path not found\n"},
+    {"FolderAsInput", "dir.ply", "out", [](const temp_folder& f) { ::mkdir(f.at("dir.ply").c_str(), 0700); },
+     {"dir.ply"}, false, "plyconv: runtime error 70 at line 93: Permission denied (it is a folder, not a file)\n"},
+    {"MissingOutputFolder", "in.ply", "nowhere/out",
+     [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
+     "plyconv: runtime error 76 at line 94: Path not found\n"},
+    {"NameTooLongForTheSystem", "in.ply", long_base,
+     [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
+     "plyconv: runtime error 53 at line 96: File not found (the name is too long for the system)\n"},
+    {"DeviceThatTakesNoData", "in.ply", "out",
+     [](const temp_folder& f) {
+         f.write("in.ply", ply_file(triangle, {{0, 1, 2}}));
+         ::symlink("/dev/full", f.at("out.stl").c_str());
+     },
+     {"in.ply", "out.stl"}, true,
+     "plyconv: runtime error 75 at line 108: Path/File access error (no space left on the device)\n"},
 };
 
-class BatchInputFault : public testing::TestWithParam<input_fault_case> {};
+class BatchFault : public testing::TestWithParam<fault_case> {};
 
-TEST_P(BatchInputFault, IsARuntimeErrorThatCreatesNothing) {
-    const input_fault_case& c = GetParam();
+TEST_P(BatchFault, IsARuntimeErrorNamingItsCauseThatCreatesNothing) {
+    const fault_case& c = GetParam();
     temp_folder folder;
+    if (c.setup) c.setup(folder);
 
-    const batch_result run = run_batch(folder, c.input, "out");
+    const batch_result run = run_batch(folder, c.input, c.output_base);
 
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.err);
-    std::vector<std::string> rows = dialogue_rows(c.input, "out");
-    rows.pop_back(); // the run ends before the echo row
-    EXPECT_EQ(run.out, rows_text(rows, {}));
-    EXPECT_TRUE(folder.names().empty());
+    if (c.output_base.size() < 60) {
+        std::vector<std::string> rows = dialogue_rows(c.input, c.output_base);
+        if (!c.echoed) rows.pop_back(); // the run ends before the echo row
+        EXPECT_EQ(run.out, rows_text(rows, {}));
+    }
+    EXPECT_EQ(folder.names(), c.made);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BatchInputFault, testing::ValuesIn(input_fault_cases),
-                         [](const testing::TestParamInfo<input_fault_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BatchFault, testing::ValuesIn(fault_cases),
+                         [](const testing::TestParamInfo<fault_case>& info) { return std::string(info.param.name); });
 
 TEST(BatchFiles, TwoRunsInOneFolderAtOnceEachWriteTheirOwnFiles) {
     // Big enough that the two runs overlap.
@@ -366,6 +381,9 @@ const usage_case usage_cases[] = {
     {"ControlCharacterInAName", {"--batch", "in.ply", "o\tut"}},
     {"NameLongerThanALine", {"--batch", std::string(256, 'a'), "out"}},
     {"UnknownOption", {"--convert", "in.ply", "out"}},
+    {"EmptyOutputBase", {"--batch", "in.ply", ""}},
+    {"BlankOutputBase", {"--batch", "in.ply", "   "}},
+    {"BlankOutputBaseOfASecondPair", {"--batch", "in.ply", "out", "b.ply", " "}},
 };
 
 class BatchUsage : public testing::TestWithParam<usage_case> {};

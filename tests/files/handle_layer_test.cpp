@@ -27,14 +27,16 @@ TEST_F(HandleLayer, ErrnoBecomesAFailureKindByMeaning) {
         {EACCES, "x", handle_access_refused},
         {EPERM, "x", handle_access_refused},
         {EROFS, "x", handle_access_refused},
-        {EISDIR, "x", handle_access_refused},
+        {EISDIR, "x", handle_is_directory},
         {ETXTBSY, "x", handle_access_refused},
         {ENODEV, "x", handle_device_unavailable},
         {ENXIO, "x", handle_device_unavailable},
         {EMFILE, "x", handle_other_failure},
-        {ENOSPC, nullptr, handle_other_failure},
+        {ENOSPC, nullptr, handle_no_space},
+        {EDQUOT, nullptr, handle_no_space},
+        {EFBIG, nullptr, handle_too_large},
         {EIO, nullptr, handle_other_failure},
-        {ENAMETOOLONG, "x", handle_other_failure},
+        {ENAMETOOLONG, "x", handle_name_too_long},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(handle_status_from_errno(c.error_number, c.name), c.kind)
@@ -104,11 +106,12 @@ TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
         const char* what;
         decltype(handle_os_calls::write_at) write_call;
         int32_t error;
+        const char* cause;      // the cause the error carries, or nullptr
         const char* file_after; // what reached the file
     } cases[] = {
-        {"a short write", half_write, 75, "ab"},
-        {"a full disk", full_disk_write, 75, ""},
-        {"a lock", locked_write, 70, ""},
+        {"a short write", half_write, 75, nullptr, "ab"},
+        {"a full disk", full_disk_write, 75, "no space left on the device", ""},
+        {"a lock", locked_write, 70, nullptr, ""},
     };
     for (const auto& c : cases) {
         open("out.bin", mode_binary, 1);
@@ -118,6 +121,9 @@ TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
         handle_os.room = no_room;
         byte_region region;
         channel_put(1, 1, byte_region_make(const_cast<char*>("abcd"), 4, &region), true);
+        EXPECT_EQ(error_state.error_cause == nullptr ? std::string("none") : std::string(error_state.error_cause),
+                  c.cause == nullptr ? std::string("none") : std::string(c.cause))
+            << c.what;
         EXPECT_EQ(take_error(), c.error) << c.what << ": put";
         channel_print(2, str("abcd"), false, true, true);
         EXPECT_EQ(take_error(), c.error) << c.what << ": print";

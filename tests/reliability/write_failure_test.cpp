@@ -67,13 +67,18 @@ void expect_undisturbed_outputs(const std::string& folder, const reference_outpu
     EXPECT_EQ(read_file(folder + "/out.stl"), ref.stl);
 }
 
+const char full_disk[] = " (no space left on the device)";
+const char size_limit[] = " (the file size limit is reached)";
+
 // The line number in "plyconv: runtime error 75 at line L: Path/File access
-// error", or 0 when standard error is not exactly that.
-int error_75_line(const std::string& err) {
+// error" followed by the cause given, or 0 when standard error is not
+// exactly that.
+int error_75_line(const std::string& err, const std::string& cause = full_disk) {
     int line = 0;
     char tail[64] = {};
     if (std::sscanf(err.c_str(), "plyconv: runtime error 75 at line %d: %63[^\n]", &line, tail) != 2) return 0;
-    if (err != "plyconv: runtime error 75 at line " + std::to_string(line) + ": Path/File access error\n") return 0;
+    if (err != "plyconv: runtime error 75 at line " + std::to_string(line) + ": Path/File access error" + cause + "\n")
+        return 0;
     return line;
 }
 
@@ -256,7 +261,8 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
             const child_result r = run_plyconv_batch("in.ply", "out", options);
             EXPECT_EQ(r.status, 2) << r.out << r.err;
             EXPECT_EQ(r.signal, 0);
-            EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error\n");
+            EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error" +
+                                 size_limit + "\n");
             expect_old_outputs_untouched(folder.path(), {"in.ply"});
             EXPECT_EQ(folder.read("in.ply"), mesh);
         }

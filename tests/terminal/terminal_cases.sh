@@ -317,6 +317,54 @@ case_two_signals_during_a_conversion_leave_no_temporary() {
   expect_old_outputs_and_no_temporary
 }
 
+case_device_that_takes_no_data_is_named_in_the_box() {
+  require_tmux
+  cp "$PLYCONV_SAMPLE" "$files/knot.ply"
+  ln -s /dev/full "$files/out.stl"
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both knot.ply out
+  wait_text "Unhandled Error #75"
+  wait_text "Line:108"
+  wait_text "Path/File access error"
+  wait_text "No space left on the device"
+  type_text n
+  expect_exit 2
+  expect_terminal_restored
+  [ "$(readlink "$files/out.stl")" = /dev/full ] || fail "out.stl is no longer the link"
+  [ "$(ls -A "$files" | tr '\n' ' ')" = "knot.ply out.stl " ] || fail "files: $(ls -A "$files")"
+}
+
+case_error_gone_on_from_writes_nothing_and_says_why() {
+  require_tmux
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  # One coordinate that is not a number: its vertex line fails in both
+  # texts (lines 206 and 207); the conversion goes on after Yes.
+  python3 - "$files/nan.ply" <<'PY'
+import struct, sys
+with open(sys.argv[1], "wb") as f:
+    f.write(b"ply\nformat binary_little_endian 1.0\ncomment one bad vertex\nelement vertex 3\n"
+            b"property float x\nproperty float y\nproperty float z\nelement face 1\n"
+            b"property list uchar int vertex_indices\nend_header\n")
+    f.write(struct.pack("<9f", float("nan"), 1, 2, 1, 0, 0, 0, 1, 0) + struct.pack("<B3i", 3, 0, 1, 2))
+PY
+  printf 'old wrl' >"$files/out.wrl"
+  start_pane 80 25 "$program" --terminal
+  at_the_first_question
+  answer_both nan.ply out
+  wait_text "Line:206"
+  type_text y
+  wait_text "Line:207"
+  type_text y
+  wait_row 25 "Press any key to continue"
+  expect_rows 15 "Nothing was written: runtime error 5 at line 207"
+  [ "$(cat "$files/out.wrl")" = "old wrl" ] || fail "out.wrl was changed"
+  [ "$(ls -A "$files" | tr '\n' ' ')" = "nan.ply out.wrl " ] || fail "files: $(ls -A "$files")"
+  press x
+  expect_exit 2
+  expect_terminal_restored
+}
+
 case_ctrl_c_ends_and_restores_the_terminal() {
   require_tmux
   start_pane 80 25 "$program" --terminal

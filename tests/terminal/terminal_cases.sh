@@ -297,6 +297,14 @@ case_quit_during_a_conversion_leaves_the_old_outputs() {
   expect_old_outputs_and_no_temporary
 }
 
+case_ctrl_c_during_a_conversion_leaves_the_old_outputs() {
+  start_a_long_conversion
+  press C-c
+  expect_exit 0
+  expect_terminal_restored
+  expect_old_outputs_and_no_temporary
+}
+
 case_two_signals_during_a_conversion_leave_no_temporary() {
   start_a_long_conversion
   # The second ends the program at once, unless the exit sequence the

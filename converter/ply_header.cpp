@@ -26,7 +26,14 @@ constexpr uint64_t most_vertices = uint64_t{1} << 31;
 
 byte_string* text(const char* literal) { return string_from_text(literal); }
 
-void ply_take_counts_so_far();
+void ply_take_counts_so_far() {
+    // The file ended inside the header: only the counts it declared so far.
+    converter_state& s = converter;
+    for (const ply_element& element : s.layout.elements) {
+        if (element.name == "vertex") s.vertex_count = static_cast<int64_t>(element.count);
+        if (element.name == "face") s.face_total = static_cast<int64_t>(element.count);
+    }
+}
 
 } // namespace
 
@@ -109,16 +116,6 @@ void ply_read_header() {
     }
 }
 
-namespace {
-void ply_take_counts_so_far() {
-    // The file ended inside the header: only the counts it declared so far.
-    converter_state& s = converter;
-    for (const ply_element& element : s.layout.elements) {
-        if (element.name == "vertex") s.vertex_count = static_cast<int64_t>(element.count);
-        if (element.name == "face") s.face_total = static_cast<int64_t>(element.count);
-    }
-}
-} // namespace
 
 void ply_take_counts() {
     converter_state& s = converter;

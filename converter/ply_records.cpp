@@ -57,7 +57,7 @@ int64_t take_records(int64_t most, Record&& record) {
     return s.body_fault.empty() ? taken : most;
 }
 
-// The smallest face record: its scalars and the count of each list.
+// The smallest record of an element: its scalars and the count of each list.
 int64_t smallest_record(const ply_element& element) {
     int64_t bytes = 0;
     for (const ply_property& property : element.properties)
@@ -76,22 +76,13 @@ long double element_end(const ply_element& element, long double position) {
         return end > length + 1 ? -1 : end;
     }
     if (position + static_cast<long double>(element.count) * smallest_record(element) > length + 1) return -1;
+    const int32_t properties = static_cast<int32_t>(element.properties.size());
+    const record_io_channels io;
     for (uint64_t r = 0; r < element.count; ++r) {
-        for (const ply_property& property : element.properties) {
-            if (!property.is_list) {
-                position += ply_type_size(property.type);
-                continue;
-            }
-            uint8_t count_bytes[8] = {};
-            const int32_t count_size = ply_type_size(property.count_type);
-            if (position + count_size > length + 1) return -1;
-            byte_region region;
-            channel_get(12, round_to_integer(position), byte_region_make(count_bytes, count_size, &region), true);
-            if (error_is_pending()) return -1;
-            const int64_t count = ply_decode_integer(property.count_type, count_bytes);
-            position += count_size + static_cast<long double>(count > 0 ? count : 0) * ply_type_size(property.type);
-        }
-        if (position > length + 1) return -1;
+        // A list count read past the file's end is 0: the record then ends
+        // past it, and the walk stops there.
+        position = record_skip_properties(io, element, 0, properties, static_cast<double>(position));
+        if (error_is_pending() || position > length + 1) return -1;
     }
     return position;
 }

@@ -50,21 +50,31 @@ byte_string* template_vertex_line() {
     return output;
 }
 
-// The vertex line of coordinates as declared (not all float32): each field
-// from the double value; a value that is not finite raises error 5 and ends
-// the text there.
-byte_string* declared_vertex_line() {
-    converter_state& s = converter;
-    char text[record_vertex_line_max];
+// The fields of the coordinates as declared (not all float32), written to
+// text: each from its double value, one space apart and a comma after the
+// last. Stops before the first value that is not finite; returns the length
+// written and whether all three were.
+bool declared_fields(char* text, int32_t* length) {
+    const converter_state& s = converter;
     int32_t n = 0;
     for (int32_t k = 0; k < 3; ++k) {
         if (!std::isfinite(s.vertex_value[k])) {
-            raise_error(5); // Illegal function call
-            break;
+            *length = n;
+            return false;
         }
         n += float64_field_10_4(s.vertex_value[k], text + n);
         text[n++] = k < 2 ? ' ' : ',';
     }
+    *length = n;
+    return true;
+}
+
+// The vertex line of coordinates as declared; a value that is not finite
+// raises error 5 and ends the text there.
+byte_string* declared_vertex_line() {
+    char text[record_vertex_line_max];
+    int32_t n = 0;
+    if (!declared_fields(text, &n)) raise_error(5); // Illegal function call
     byte_string* output = string_new(n, false);
     std::memcpy(output->bytes, text, static_cast<size_t>(n));
     return output;
@@ -78,13 +88,8 @@ int32_t record_vertex_line_text(char* text) {
     if (coordinates_float32()) {
         if (!std::isfinite(s.vertex_x) || !std::isfinite(s.vertex_y) || !std::isfinite(s.vertex_z)) return -1;
         n = vertex_line_text(s.vertex_x, s.vertex_y, s.vertex_z, text);
-    } else {
-        n = 0;
-        for (int32_t k = 0; k < 3; ++k) {
-            if (!std::isfinite(s.vertex_value[k])) return -1;
-            n += float64_field_10_4(s.vertex_value[k], text + n);
-            text[n++] = k < 2 ? ' ' : ',';
-        }
+    } else if (!declared_fields(text, &n)) {
+        return -1;
     }
     return without_marks(text, n);
 }

@@ -22,6 +22,7 @@
 
 #include "runtime/control/errors.h"
 #include "runtime/control/statement.h"
+#include "runtime/strings/float32_decimal.h"
 
 // The line of the last vertex read (vertex_x, y, z, or vertex_value when a
 // coordinate is not float32) printed on a text channel, through the digit
@@ -33,7 +34,7 @@ void record_print_vertex_line(int32_t channel);
 // bytes of room, or record_vertex_line_max when a coordinate is not float32);
 // returns its length, or -1 when a coordinate is not finite.
 int32_t record_vertex_line_text(char* text);
-inline constexpr int32_t record_vertex_line_max = 3 * 316 + 3;
+inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_4_max + 3;
 
 // One corner of a face as a number item and ", ".
 void record_print_corner(int32_t channel, int32_t index);

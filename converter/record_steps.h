@@ -31,22 +31,25 @@ void record_read_value(Io& io, double position, ply_type type) {
 inline void record_take_coordinate(int32_t k, float& target) {
     converter_state& s = converter;
     const ply_type type = s.layout.vertex.type[k];
-    // A float32 is taken bit for bit.
-    s.transfer_value = type == ply_float32 ? ply_decode_float32(s.value_bytes)
-                                           : static_cast<float>(ply_decode_double(type, s.value_bytes));
-    s.vertex_value[k] = type == ply_float32 ? static_cast<double>(s.transfer_value)
-                                            : ply_decode_double(type, s.value_bytes);
+    if (type == ply_float32) {
+        // A float32 is taken bit for bit.
+        s.transfer_value = ply_decode_float32(s.value_bytes);
+        s.vertex_value[k] = s.transfer_value;
+    } else {
+        s.vertex_value[k] = ply_decode_double(type, s.value_bytes);
+        s.transfer_value = static_cast<float>(s.vertex_value[k]);
+    }
     target = s.transfer_value;
 }
 
-// The position after the properties [first, last) of a face record that
-// starts at position: scalars by their size, lists by their count.
+// The position after the properties [first, last) of a record of the
+// element that starts at position: scalars by their size, lists by their
+// count.
 template <class Io>
-double record_skip_properties(Io& io, int32_t first, int32_t last, double position) {
-    const ply_element& faces = ply_face(converter.layout);
+double record_skip_properties(Io& io, const ply_element& element, int32_t first, int32_t last, double position) {
     long double at = position;
     for (int32_t i = first; i < last; ++i) {
-        const ply_property& property = faces.properties[i];
+        const ply_property& property = element.properties[i];
         if (!property.is_list) {
             at += ply_type_size(property.type);
             continue;
@@ -137,7 +140,7 @@ void record_face_steps(Io& io) {
     const int32_t count_size = ply_type_size(indices.count_type);
     const int32_t item_size = ply_type_size(indices.type);
 
-    if (list > 0) io.step(396, [&] { s.read_position = record_skip_properties(io, 0, list, s.read_position); });
+    if (list > 0) io.step(396, [&] { s.read_position = record_skip_properties(io, faces, 0, list, s.read_position); });
     io.step(229, [&] {
         record_read_value(io, s.read_position, indices.count_type);
         s.byte_buffer.storage[0] = s.value_bytes[0];
@@ -177,8 +180,8 @@ void record_face_steps(Io& io) {
     io.step(244, [&] { io.print_face_end(14); });
     if (list + 1 < static_cast<int32_t>(faces.properties.size()))
         io.step(245, [&] {
-            s.read_position = record_skip_properties(io, list + 1, static_cast<int32_t>(faces.properties.size()),
-                                                     s.read_position);
+            s.read_position = record_skip_properties(io, faces, list + 1,
+                                                     static_cast<int32_t>(faces.properties.size()), s.read_position);
         });
     if (s.corner_total < 3) return;
     record_facet_steps(io);

@@ -39,9 +39,9 @@ void stl_write_facet_total() {
     // The count first written was the face count; a polygon gives more than
     // one facet and a face of fewer than three corners none.
     run(395, [&] {
-        const uint32_t facets = static_cast<uint32_t>(s.facets_written);
+        uint32_t facets = static_cast<uint32_t>(s.facets_written);
         byte_region region;
-        channel_put(15, 81, byte_region_make(const_cast<uint32_t*>(&facets), 4, &region), true);
+        channel_put(15, 81, byte_region_make(&facets, 4, &region), true);
     });
 }
 

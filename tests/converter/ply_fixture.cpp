@@ -42,3 +42,7 @@ std::string ply_file(const std::vector<vertex3>& vertices, const std::vector<fac
     return ply_header(std::to_string(vertices.size()), std::to_string(faces.size())) + ply_vertices(vertices) +
            ply_faces(faces);
 }
+
+std::string ply_tetrahedron() {
+    return ply_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
+}

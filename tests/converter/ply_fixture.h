@@ -26,3 +26,6 @@ std::string ply_faces(const std::vector<face_corners>& faces);
 
 // A whole file: the ten-line header with the real counts, then the body.
 std::string ply_file(const std::vector<vertex3>& vertices, const std::vector<face_corners>& faces);
+
+// A closed tetrahedron of four vertices and four outward triangles.
+std::string ply_tetrahedron();

@@ -647,19 +647,10 @@ case_plyconv_missing_input_is_an_error_and_creates_nothing() {
 }
 
 case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
-  command -v perl >/dev/null || { echo "skipped: perl is not installed"; exit 77; }
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
   plyconv_work_link
   # A 400 x 400 grid: long enough to be converting when the signal comes.
-  perl -e '
-    my $n = 400; my $faces = 2 * ($n - 1) * ($n - 1);
-    print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
-          "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
-          "property list uchar int vertex_indices\nend_header\n";
-    for my $y (0 .. $n - 1) { for my $x (0 .. $n - 1) { print pack("f<3", $x, $y, ($x * $y) % 7) } }
-    for my $y (0 .. $n - 2) { for my $x (0 .. $n - 2) {
-      my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
-      print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
-    } }' >"$e2e_work/g.ply"
+  python3 "$here/../support/grid_mesh.py" 400 "$e2e_work/g.ply"
   local signals want signal ext i
   for signals in "TERM 143" "QUIT 131" "INT INT 130"; do
     want=${signals##* }

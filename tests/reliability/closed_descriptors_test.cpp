@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string tetrahedron() {
-    return ply_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
-}
-
 struct closed_case {
     const char* name;
     std::vector<int> closed;
@@ -39,11 +35,11 @@ class ClosedDescriptors : public testing::TestWithParam<closed_case> {};
 TEST_P(ClosedDescriptors, InputStaysAsItWasAndTheRunEndsAsWithAllOpen) {
     const closed_case& c = GetParam();
     temp_folder reference;
-    reference.write("in.ply", tetrahedron());
+    reference.write("in.ply", ply_tetrahedron());
     ASSERT_EQ(run_batch(reference, "in.ply", "out").status, 0);
 
     temp_folder folder;
-    folder.write("in.ply", tetrahedron());
+    folder.write("in.ply", ply_tetrahedron());
     const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, folder.at("in.ply").c_str(), old_times, 0), 0);
     child_options options;
@@ -53,7 +49,7 @@ TEST_P(ClosedDescriptors, InputStaysAsItWasAndTheRunEndsAsWithAllOpen) {
     const child_result run = run_plyconv_batch("in.ply", c.output_base, options);
 
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(folder.read("in.ply"), tetrahedron());
+    EXPECT_EQ(folder.read("in.ply"), ply_tetrahedron());
     struct stat after {};
     ASSERT_EQ(::stat(folder.at("in.ply").c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);

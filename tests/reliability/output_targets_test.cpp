@@ -22,17 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string tetrahedron() {
-    return ply_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 void write_file(const std::string& name, const std::string& bytes) {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out << bytes;
@@ -52,7 +41,7 @@ struct reference {
 const reference& converted() {
     static const reference made = [] {
         temp_folder folder;
-        folder.write("in.ply", tetrahedron());
+        folder.write("in.ply", ply_tetrahedron());
         EXPECT_EQ(run_batch(folder, "in.ply", "out").status, 0);
         return reference{folder.read("out.wrl"), folder.read("out.iv"), folder.read("out.stl")};
     }();
@@ -61,7 +50,7 @@ const reference& converted() {
 
 TEST(OutputTargets, ExistingFileIsReplacedWholeAndKeepsItsPermissionBits) {
     temp_folder folder;
-    folder.write("in.ply", tetrahedron());
+    folder.write("in.ply", ply_tetrahedron());
     for (const char* name : {"out.wrl", "out.iv", "out.stl"}) {
         folder.write(name, "old");
         ASSERT_EQ(::chmod(folder.at(name).c_str(), 0640), 0);
@@ -117,7 +106,7 @@ TEST_P(OutputLinks, TheFileTheLinkNamesIsReplacedAndTheLinkStays) {
         other = disk->path();
     }
     temp_folder folder;
-    folder.write("in.ply", tetrahedron());
+    folder.write("in.ply", ply_tetrahedron());
     fs::create_directories(other + "/deep");
     if (c.target_exists) write_file(other + "/" + c.target, "old target");
     if (c.link_text == "hop") {
@@ -144,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputLinks, testing::ValuesIn(link_cases),
 
 TEST(OutputTargets, DeviceIsWrittenInPlaceNeverRenamedOver) {
     temp_folder folder;
-    folder.write("in.ply", tetrahedron());
+    folder.write("in.ply", ply_tetrahedron());
     for (const char* name : {"out.wrl", "out.stl"}) ASSERT_EQ(::symlink("/dev/null", folder.at(name).c_str()), 0);
     struct stat before {};
     ASSERT_EQ(::stat("/dev/null", &before), 0);

@@ -16,17 +16,6 @@
 
 namespace {
 
-std::string tetrahedron() {
-    return ply_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 struct converted {
     child_result run;
     std::string wrl, iv, stl;
@@ -52,7 +41,7 @@ void expect_same_outputs(const converted& got, const converted& want) {
 
 TEST(ReadOnlyInput, ReadOnlyFileConvertsAndStaysAsItWas) {
     temp_folder folder;
-    folder.write("in.ply", tetrahedron());
+    folder.write("in.ply", ply_tetrahedron());
     const converted want = convert_into_new_folder(folder.at("in.ply"));
     ASSERT_EQ(want.run.status, 0);
     ASSERT_EQ(::chmod(folder.at("in.ply").c_str(), 0444), 0);
@@ -60,7 +49,7 @@ TEST(ReadOnlyInput, ReadOnlyFileConvertsAndStaysAsItWas) {
     ::stat(folder.at("in.ply").c_str(), &before);
     expect_same_outputs(convert_into_new_folder(folder.at("in.ply")), want);
     ::stat(folder.at("in.ply").c_str(), &after);
-    EXPECT_EQ(folder.read("in.ply"), tetrahedron());
+    EXPECT_EQ(folder.read("in.ply"), ply_tetrahedron());
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mode & 07777, 0444u);
@@ -69,19 +58,19 @@ TEST(ReadOnlyInput, ReadOnlyFileConvertsAndStaysAsItWas) {
 TEST(ReadOnlyInput, FileOnReadOnlyFileSystemConverts) {
     if (const std::string why = small_disk_unavailable(); !why.empty()) GTEST_SKIP() << why;
     temp_folder plain;
-    plain.write("in.ply", tetrahedron());
+    plain.write("in.ply", ply_tetrahedron());
     const converted want = convert_into_new_folder(plain.at("in.ply"));
     ASSERT_EQ(want.run.status, 0);
 
     small_disk disk(64 * 1024);
     {
         std::ofstream file(disk.at("in.ply"), std::ios::binary);
-        file << tetrahedron();
+        file << ply_tetrahedron();
     }
     ASSERT_EQ(::chmod(disk.at("in.ply").c_str(), 0444), 0);
     ASSERT_TRUE(disk.set_read_only(true));
     expect_same_outputs(convert_into_new_folder(disk.at("in.ply")), want);
-    EXPECT_EQ(read_file(disk.at("in.ply")), tetrahedron());
+    EXPECT_EQ(read_file(disk.at("in.ply")), ply_tetrahedron());
     // The file system really refuses writes.
     EXPECT_FALSE(std::ofstream(disk.at("probe")).is_open());
 }

@@ -29,7 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/e2e_lib.sh"
 
 e2e_require_tools
-command -v perl >/dev/null || { echo "skipped: perl is not installed"; exit 77; }
+command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
 e2e_start_display
 
 folder="$e2e_work/program"
@@ -39,16 +39,7 @@ prog="$folder/plyconv"
 
 # A 60 x 60 grid, 3600 vertices and 6962 triangles: long enough to
 # convert that some endings land in the middle of it.
-perl -e '
-  my $n = 60; my $faces = 2 * ($n - 1) * ($n - 1);
-  print "ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex ", $n * $n,
-        "\nproperty float x\nproperty float y\nproperty float z\nelement face $faces\n",
-        "property list uchar int vertex_indices\nend_header\n";
-  for my $y (0 .. $n - 1) { for my $x (0 .. $n - 1) { print pack("f<3", $x, $y, ($x * $y) % 7) } }
-  for my $y (0 .. $n - 2) { for my $x (0 .. $n - 2) {
-    my $a = $y * $n + $x; my $b = $a + 1; my $c = $a + $n; my $d = $c + 1;
-    print pack("C l<3", 3, $a, $b, $d), pack("C l<3", 3, $a, $d, $c);
-  } }' >"$folder/m.ply"
+python3 "$here/../support/grid_mesh.py" 60 "$folder/m.ply"
 full_stl=$((84 + 50 * 2 * 59 * 59))
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

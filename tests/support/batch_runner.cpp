@@ -29,12 +29,14 @@ void temp_folder::write(const std::string& name, const std::string& bytes) const
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string temp_folder::read(const std::string& name) const {
-    std::ifstream file(at(name), std::ios::binary);
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
+
+std::string temp_folder::read(const std::string& name) const { return read_file(at(name)); }
 
 bool temp_folder::exists(const std::string& name) const {
     std::error_code ignored;

@@ -42,5 +42,8 @@ batch_result run_batch(const temp_folder& folder, const std::string& input, cons
 batch_result run_command(const temp_folder& folder, const std::vector<std::string>& argv,
                          int time_limit_seconds = 60, const std::function<void(int)>& meanwhile = nullptr);
 
+// The whole contents of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);

@@ -189,18 +189,7 @@ case_refused_file_leaves_no_temporary() {
 
 # A grid of N x N vertices, two triangles a cell, as a PLY file.
 grid_mesh() {
-  python3 - "$1" "$2" <<'PY'
-import struct, sys
-n, name = int(sys.argv[1]), sys.argv[2]
-with open(name, "wb") as f:
-    f.write(b"ply\nformat binary_little_endian 1.0\ncomment grid\nelement vertex %d\nproperty float x\n"
-            b"property float y\nproperty float z\nelement face %d\nproperty list uchar int vertex_indices\n"
-            b"end_header\n" % (n * n, 2 * (n - 1) * (n - 1)))
-    f.write(b"".join(struct.pack("<3f", x, y, (x * y) % 7) for y in range(n) for x in range(n)))
-    f.write(b"".join(struct.pack("<B3i", 3, y * n + x, y * n + x + 1, y * n + x + n + 1) +
-                     struct.pack("<B3i", 3, y * n + x, y * n + x + n + 1, y * n + x + n)
-                     for y in range(n - 1) for x in range(n - 1)))
-PY
+  python3 "$here/../support/grid_mesh.py" "$1" "$2"
 }
 
 case_two_sessions_in_one_folder_write_their_own_files() {

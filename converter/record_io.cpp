@@ -95,8 +95,10 @@ int32_t record_vertex_line_text(char* text) {
 }
 
 void record_print_vertex_line(int32_t channel) {
-    byte_string* output = coordinates_float32() ? template_vertex_line() : declared_vertex_line();
-    output = without_marks(output);
+    byte_string* line = coordinates_float32() ? template_vertex_line() : declared_vertex_line();
+    // A line with marks gives way to a copy without them.
+    byte_string* output = without_marks(line);
+    if (output != line) string_release(line);
     if (error_is_pending()) {
         // The text made so far is printed without a line end, the error set
         // aside during that print: the first error of the statement wins.

@@ -23,6 +23,7 @@
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
+#include "runtime/strings/string_store.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ int64_t file_size(const std::string& name) {
 
 struct ply_case {
     struct timespec modified {};
+    int32_t records_in_use = 0; // the string store's, before the run
 };
 
 // Writes the case's PLY file with an old modification time, so that any
@@ -180,6 +182,7 @@ std::string prepare_case(const uint8_t* data, size_t size, ply_case* c) {
     if (::stat(n.ply.c_str(), &info) != 0) return "cannot look at the case's PLY file";
     c->modified = info.st_mtim;
     reset_converter();
+    c->records_in_use = string_records_in_use();
     answers_given = 0;
     reports = 0;
     error_state.error_pending = 0;
@@ -199,6 +202,10 @@ std::string finish_case(const uint8_t* data, size_t size, const ply_case& c) {
         fault += "closing the channels raised error " + std::to_string(error_state.error_pending) + "; ";
     error_state.error_pending = 0;
     if (channel_next_free() != 1) fault += "a channel stays open after closing all; ";
+    // Every string a run makes is given back by its end: one kept is lost for
+    // good once the run's variables are reset.
+    if (const int32_t kept = string_records_in_use() - c.records_in_use; kept != 0)
+        fault += std::to_string(kept) + " string records are still in use after the run; ";
 
     std::string bytes;
     struct stat info {};
@@ -329,7 +336,9 @@ run_trace traced_records(const uint8_t* body, size_t size, int64_t vertex_count,
         return string_from_bytes(bytes.data(), static_cast<int32_t>(bytes.size()));
     };
     // The channels as the converter has them when the body is read: the
-    // text files begun, the STL file's header and count written.
+    // text files begun, the STL file's header and count written. The texts
+    // made here are released as a statement's would be.
+    const int32_t mark = string_temporaries_height();
     channel_open(text(n.ply), mode_binary, 0, 0, 12, 0, false);
     channel_open(text(n.temp1), mode_output, 3, 0, 13, 0, false);
     channel_open(text(n.temp2), mode_output, 3, 0, 14, 0, false);
@@ -339,6 +348,7 @@ run_trace traced_records(const uint8_t* body, size_t size, int64_t vertex_count,
     uint8_t stl_start[84] = {};
     byte_region region;
     channel_put(15, 1, byte_region_make(stl_start, 84, &region), true);
+    release_statement_temporaries(mark);
     if (error_is_pending()) {
         trace.fault = "the channels could not be opened; ";
         return trace;

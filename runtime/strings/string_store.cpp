@@ -256,6 +256,8 @@ byte_string* string_assign(byte_string* dest, byte_string* source) {
     return dest;
 }
 
+int32_t string_records_in_use() { return free_room - free_count; }
+
 int32_t string_temporaries_height() { return string_temporaries_top; }
 
 void release_statement_temporaries(int32_t mark) {

@@ -29,6 +29,11 @@ extern int32_t string_temporaries_top;
 // start at its storage. Content unspecified.
 byte_string* string_make_temporary(int32_t length);
 
+// Records taken from the store and not yet given back: temporaries and the
+// variables made by string_new. A piece of work that leaves its strings as
+// it found them leaves this number as it found it.
+int32_t string_records_in_use();
+
 // Releases s when it is a temporary; a variable is left alone.
 void string_release_if_temporary(byte_string* s);
 

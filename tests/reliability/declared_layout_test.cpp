@@ -219,6 +219,29 @@ TEST(DeclaredLayout, ConvertsAlikeInMemoryAndStatementByStatement) {
     }
 }
 
+TEST(DeclaredLayout, CoordinatesTooWideForTheirFieldConvertAlike) {
+    // Values past ten places print as the plain number; each run must also
+    // give back every string it made (the session counts them).
+    const double wide[] = {1e12, -3.5e15, 12345678901.25, 5.0, -0.0, 1e-9};
+    for (const char* type : {"float", "double"}) {
+        const type_info& t = std::string(type) == "float" ? types[6] : types[7];
+        std::string body;
+        for (int v = 0; v < 6; ++v)
+            for (int k = 0; k < 3; ++k) body += encode(t, wide[(v + k) % 6]);
+        const face_corners faces[] = {{0, 1, 2}, {3, 4, 5, 0}};
+        for (const face_corners& f : faces) {
+            body += encode(types[1], static_cast<double>(f.size()));
+            for (int32_t k : f) body += encode(types[4], k);
+        }
+        const std::vector<std::string> header = {"ply", "format binary_little_endian 1.0", "element vertex 6",
+                                                 std::string("property ") + type + " x",
+                                                 std::string("property ") + type + " y",
+                                                 std::string("property ") + type + " z", "element face 2",
+                                                 "property list uchar int vertex_indices", "end_header"};
+        EXPECT_EQ(compare(ply_lines(header) + body), "") << type;
+    }
+}
+
 TEST(DeclaredLayout, EventsInTheMiddleOfRecordsInMemoryChangeNothing) {
     // Another thread raises the event flag again and again while records are
     // taken in memory: each statement end that sees it hands the file layer

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/copy_at_once.h"
+#include "converter/copy_cleaning.h"
 
 namespace {
 

@@ -5,38 +5,10 @@
 #include <cstring>
 
 #include "converter/converter_state.h"
+#include "converter/copy_cleaning.h"
 #include "runtime/control/errors.h"
 #include "runtime/control/run_state.h"
 #include "runtime/files/channels.h"
-
-copy_cleaning copy_clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
-    copy_cleaning c;
-    int32_t i = 0;
-    while (i < length && from[i] == ' ') ++i;
-    int32_t spaces = 0; // the run of spaces before the byte at i
-    for (; i < length; ++i) {
-        const uint8_t byte = from[i];
-        if (byte == ' ') {
-            ++spaces;
-            continue;
-        }
-        if (spaces > 0) {
-            // A run inside the line: one space stays after the space scan,
-            // and the comma scan takes that one too in front of a comma.
-            if (spaces > 1 || byte == ',') c.cut = true;
-            if (byte == ',') {
-                ++c.retrimmed;
-            } else {
-                to[c.length++] = ' ';
-            }
-            spaces = 0;
-        }
-        to[c.length++] = byte;
-    }
-    // Spaces at the end are never followed by text: trimmed.
-    c.retrimmed += c.length;
-    return c;
-}
 
 namespace {
 
@@ -95,7 +67,10 @@ void copy_lines_at_once() {
         if (end + 2 > room.count - written) break;
 
         uint8_t* const out = room.bytes + written;
-        const copy_cleaning c = copy_clean_line(line, end, out);
+        // With sixteen bytes to spare on both sides the line is cleaned where
+        // it lies.
+        const bool padded = end + 16 <= left && end + 16 <= room.count - written;
+        const copy_cleaning c = padded ? copy_clean_line_padded(line, end, out) : copy_clean_line(line, end, out);
         out[c.length] = 13;
         out[c.length + 1] = 10;
         read += next_line;

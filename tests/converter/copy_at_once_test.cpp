@@ -15,6 +15,7 @@
 
 #include "converter/converter_state.h"
 #include "converter/copy_at_once.h"
+#include "converter/copy_cleaning.h"
 #include "converter/copy_scans.h"
 #include "runtime/control/errors.h"
 #include "runtime/files/channels.h"
@@ -65,12 +66,13 @@ void clean_stepwise(const std::string& line) {
 
 TEST(CopyCleanLine, SameAsTrimAndBothScans) {
     // Lines over an alphabet rich in spaces and commas, short and long (the
-    // long ones past any sixteen-byte stretch), against the scans' whole
-    // results applied in the statements' order.
+    // long ones past any sixteen-byte stretch, some past the longest done
+    // with shuffles), against the scans' whole results applied in the
+    // statements' order; both ways of cleaning.
     std::mt19937 random(3);
     const std::string alphabet = "    ,,ab1.-";
     for (int i = 0; i < 40000; ++i) {
-        std::string line(static_cast<size_t>(i % 3 == 0 ? random() % 90 : random() % 20), ' ');
+        std::string line(static_cast<size_t>(i % 500 == 0 ? 1000 + random() % 100 : i % 3 == 0 ? random() % 90 : random() % 20), ' ');
         for (char& c : line) c = alphabet[random() % alphabet.size()];
         const auto* bytes = reinterpret_cast<const uint8_t*>(line.data());
         const int32_t length = static_cast<int32_t>(line.size());
@@ -82,12 +84,22 @@ TEST(CopyCleanLine, SameAsTrimAndBothScans) {
         const int32_t collapsed_length = copy_collapse_space_runs(bytes + first, last - first, collapsed.data());
         const int32_t expected_length = copy_drop_spaces_before_commas(collapsed.data(), collapsed_length, expected.data());
 
-        const copy_cleaning c = copy_clean_line(bytes, length, cleaned.data());
-        ASSERT_EQ(std::string(cleaned.begin(), cleaned.begin() + c.length),
-                  std::string(expected.begin(), expected.begin() + expected_length))
-            << '"' << line << '"';
-        EXPECT_EQ(c.retrimmed, collapsed_length) << '"' << line << '"';
-        EXPECT_EQ(c.cut, expected_length < last - first) << '"' << line << '"';
+        // The padded way reads and writes up to sixteen bytes further.
+        std::string padded_line = line + std::string(16, ' ');
+        std::vector<uint8_t> padded_room(line.size() + 17);
+        for (int way = 0; way < 3; ++way) {
+            const copy_cleaning c =
+                way == 0 ? copy_clean_line(bytes, length, cleaned.data())
+                : way == 1 ? copy_clean_line_portable(bytes, length, cleaned.data())
+                           : copy_clean_line_padded(reinterpret_cast<const uint8_t*>(padded_line.data()), length,
+                                                    padded_room.data());
+            if (way == 2) std::copy(padded_room.begin(), padded_room.begin() + c.length, cleaned.begin());
+            ASSERT_EQ(std::string(cleaned.begin(), cleaned.begin() + c.length),
+                      std::string(expected.begin(), expected.begin() + expected_length))
+                << '"' << line << '"';
+            EXPECT_EQ(c.retrimmed, collapsed_length) << '"' << line << '"';
+            EXPECT_EQ(c.cut, expected_length < last - first) << '"' << line << '"';
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// The copy's cleaning scans, statement by statement and at once.
+// The copy's cleaning scans, statement by statement.
 #include "converter/copy_scans.h"
 
 #include <cstring>
@@ -9,10 +9,6 @@
 #include "runtime/strings/number_text.h"
 
 namespace {
-
-// The longest line scanned at once: its length and every scan position are
-// exact in a float32, far below 2^24.
-constexpr int32_t longest_line_at_once = 1 << 20;
 
 // The bytes of the line being cleaned that string_mid(start, length) would
 // give: their 0-based offset and count. Worked out here rather than by
@@ -66,38 +62,7 @@ byte_string* line_without(int64_t position) {
 
 } // namespace
 
-// The line after the whole space scan: every run of spaces made one. The
-// statements drop the right-hand space of each pair from the right, so a run
-// of n spaces loses its last n - 1, one at a time.
-int32_t copy_collapse_space_runs(const uint8_t* from, int32_t length, uint8_t* to) {
-    int32_t kept = 0;
-    bool after_space = false;
-    for (int32_t i = 0; i < length; ++i) {
-        // Every byte is stored; a space right after a space is not counted.
-        const bool space = from[i] == ' ';
-        to[kept] = from[i];
-        kept += !(space && after_space);
-        after_space = space;
-    }
-    return kept;
-}
-
-// The line after the whole comma scan: every space in front of a comma
-// dropped. Going from the right, a dropped space puts the comma next to the
-// space before it, which the next step drops too: a run of spaces in front
-// of a comma goes whole. Built from the left, that is the spaces at the end
-// of the text so far taken back at each comma.
-int32_t copy_drop_spaces_before_commas(const uint8_t* from, int32_t length, uint8_t* to) {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        if (from[i] == ',')
-            while (kept > 0 && to[kept - 1] == ' ') --kept;
-        to[kept++] = from[i];
-    }
-    return kept;
-}
-
-void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& n, copy_scan_kind kind) {
+void copy_scan(const statement_runner& run, const copy_scan_lines& n, copy_scan_kind kind) {
     converter_state& s = converter;
     const char* pair = pair_of(kind);
     // The space scan drops the pair's second character, the comma scan its first.
@@ -108,33 +73,4 @@ void copy_scan_stepwise(const statement_runner& run, const copy_scan_lines& n, c
             run(n.take, [&] { string_assign(&s.current_text, &s.header_text); });
         }
     });
-}
-
-bool copy_scan_at_once(copy_scan_kind kind) {
-    converter_state& s = converter;
-    // Relaxed: an event set while the scan runs is seen at the next
-    // statement end, as it would be one step later in the statements.
-    if (run_state.event_pending.load(std::memory_order_relaxed) != 0 || error_is_pending()) return false;
-    const int32_t length = s.current_text.length;
-    if (length > longest_line_at_once || s.line_length != static_cast<float>(length)) return false;
-
-    // The statements' loop variable ends at 0 after passes from length - 1
-    // down to 1, and stays at its first value when there is no pass.
-    s.scan_index = length - 1 >= 1 ? 0.0 : static_cast<double>(length - 1);
-    if (length < 2) return true;
-
-    byte_string* cleaned = string_new(length, true);
-    const int32_t kept = kind == copy_scan_spaces
-                             ? copy_collapse_space_runs(s.current_text.bytes, length, cleaned->bytes)
-                             : copy_drop_spaces_before_commas(s.current_text.bytes, length, cleaned->bytes);
-    if (kept == length) return true; // no cut: both strings stay as they are
-    // The last cut leaves header_text and current_text both the cleaned line.
-    cleaned->length = kept;
-    string_assign(&s.header_text, cleaned);
-    string_assign(&s.current_text, &s.header_text);
-    return true;
-}
-
-void copy_scan(const statement_runner& run, const copy_scan_lines& lines, copy_scan_kind kind) {
-    if (!converter.at_once || !copy_scan_at_once(kind)) copy_scan_stepwise(run, lines, kind);
 }

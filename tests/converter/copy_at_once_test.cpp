@@ -17,6 +17,7 @@
 #include "converter/copy_at_once.h"
 #include "converter/copy_cleaning.h"
 #include "converter/copy_scans.h"
+#include "copy_model.h"
 #include "runtime/control/errors.h"
 #include "runtime/files/channels.h"
 
@@ -58,10 +59,10 @@ void clean_stepwise(const std::string& line) {
     string_assign(&s.current_text, &s.copy_text);
     string_assign(&s.current_text, string_trim_left(string_trim_right(&s.current_text)));
     s.line_length = static_cast<float>(s.current_text.length);
-    copy_scan_stepwise(run, {316, 317, 318, 319}, copy_scan_spaces);
+    copy_scan(run, {316, 317, 318, 319}, copy_scan_spaces);
     string_assign(&s.current_text, string_trim_left(string_trim_right(&s.current_text)));
     s.line_length = static_cast<float>(s.current_text.length);
-    copy_scan_stepwise(run, {325, 326, 327, 328}, copy_scan_commas);
+    copy_scan(run, {325, 326, 327, 328}, copy_scan_commas);
 }
 
 TEST(CopyCleanLine, SameAsTrimAndBothScans) {
@@ -81,8 +82,8 @@ TEST(CopyCleanLine, SameAsTrimAndBothScans) {
         while (first < last && bytes[first] == ' ') ++first;
         while (last > first && bytes[last - 1] == ' ') --last;
         std::vector<uint8_t> collapsed(line.size() + 1), expected(line.size() + 1), cleaned(line.size() + 1);
-        const int32_t collapsed_length = copy_collapse_space_runs(bytes + first, last - first, collapsed.data());
-        const int32_t expected_length = copy_drop_spaces_before_commas(collapsed.data(), collapsed_length, expected.data());
+        const int32_t collapsed_length = copy_model_collapse_space_runs(bytes + first, last - first, collapsed.data());
+        const int32_t expected_length = copy_model_drop_spaces_before_commas(collapsed.data(), collapsed_length, expected.data());
 
         // The padded way reads and writes up to sixteen bytes further.
         std::string padded_line = line + std::string(16, ' ');

@@ -1,5 +1,6 @@
-// The copy's cleaning scans: done at once they leave current_text,
-// header_text and scan_index exactly as the statements do one by one.
+// The copy's cleaning scans, statement by statement: what they make of a
+// line, and that it is what the plain model of each whole scan makes (the
+// model the copy's quick cleaning is checked against).
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,8 +8,7 @@
 
 #include "converter/converter_state.h"
 #include "converter/copy_scans.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "copy_model.h"
 
 namespace {
 
@@ -17,12 +17,7 @@ constexpr copy_scan_lines lines = {316, 317, 318, 319};
 struct scan_result {
     std::string current, header;
     double scan_index;
-    bool operator==(const scan_result&) const = default;
 };
-
-std::ostream& operator<<(std::ostream& out, const scan_result& r) {
-    return out << "current \"" << r.current << "\" header \"" << r.header << "\" scan_index " << r.scan_index;
-}
 
 // Sets the line being cleaned as the copy leaves it before a scan: the text,
 // its measured length, and a header_text left from before.
@@ -44,14 +39,19 @@ scan_result seen() {
 scan_result stepwise(const std::string& text, copy_scan_kind kind) {
     start_line(text);
     const statement_runner run;
-    copy_scan_stepwise(run, lines, kind);
+    copy_scan(run, lines, kind);
     return seen();
 }
 
-scan_result at_once(const std::string& text, copy_scan_kind kind) {
-    start_line(text);
-    EXPECT_TRUE(copy_scan_at_once(kind)) << '"' << text << '"';
-    return seen();
+// The whole scan's result by the model.
+std::string modelled(const std::string& text, copy_scan_kind kind) {
+    std::string out(text.size(), '\0');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    auto* to = reinterpret_cast<uint8_t*>(out.data());
+    const int32_t length = static_cast<int32_t>(text.size());
+    out.resize(static_cast<size_t>(kind == copy_scan_spaces ? copy_model_collapse_space_runs(bytes, length, to)
+                                                            : copy_model_drop_spaces_before_commas(bytes, length, to)));
+    return out;
 }
 
 TEST(CopyScans, KnownLinesCleanAsExpected) {
@@ -73,45 +73,28 @@ TEST(CopyScans, KnownLinesCleanAsExpected) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stepwise(c.line, c.kind).current, c.cleaned) << '"' << c.line << '"';
-        EXPECT_EQ(at_once(c.line, c.kind).current, c.cleaned) << '"' << c.line << '"';
+        EXPECT_EQ(modelled(c.line, c.kind), c.cleaned) << '"' << c.line << '"';
     }
 }
 
-TEST(CopyScans, AtOnceLeavesWhatTheStatementsLeave) {
+TEST(CopyScans, StatementsDoWhatTheModelDoes) {
     // Short lines over an alphabet rich in spaces and commas, every length
-    // from empty up, so that runs touch both ends and each other.
+    // from empty up, so that runs touch both ends and each other. A cut
+    // leaves header_text the cleaned line too; the loop variable ends at 0
+    // after its passes, or stays at its first value when there is none.
     std::mt19937 random(11);
     const std::string alphabet = "  ,,a1-. ";
     for (int i = 0; i < 20000; ++i) {
         std::string text(static_cast<size_t>(random() % 24), ' ');
         for (char& c : text) c = alphabet[random() % alphabet.size()];
         for (copy_scan_kind kind : {copy_scan_spaces, copy_scan_commas}) {
-            const scan_result expected = stepwise(text, kind);
-            EXPECT_EQ(at_once(text, kind), expected) << '"' << text << "\" kind " << kind;
+            const scan_result r = stepwise(text, kind);
+            const std::string expected = modelled(text, kind);
+            ASSERT_EQ(r.current, expected) << '"' << text << "\" kind " << kind;
+            EXPECT_EQ(r.header, expected == text ? "left from the line before" : expected) << '"' << text << '"';
+            EXPECT_EQ(r.scan_index, text.size() >= 2 ? 0.0 : static_cast<double>(text.size()) - 1) << '"' << text << '"';
         }
     }
-}
-
-TEST(CopyScans, StatementsRunWhenSomethingWaitsOrTheLengthIsNotTheLines) {
-    start_line("a  b");
-    run_state.event_pending.store(1);
-    EXPECT_FALSE(copy_scan_at_once(copy_scan_spaces));
-    run_state.event_pending.store(0);
-    EXPECT_EQ(seen().current, "a  b");
-
-    start_line("a  b");
-    error_state.error_pending = 62;
-    EXPECT_FALSE(copy_scan_at_once(copy_scan_spaces));
-    error_state.error_pending = 0;
-
-    // A measured length other than the line's (the measure statement's
-    // result lost): only the statements know which pairs they reach.
-    start_line("a  b  c");
-    converter.line_length = 3;
-    EXPECT_FALSE(copy_scan_at_once(copy_scan_spaces));
-    const statement_runner run;
-    copy_scan(run, lines, copy_scan_spaces);
-    EXPECT_EQ(seen().current, "a b  c");
 }
 
 } // namespace

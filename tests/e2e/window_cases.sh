@@ -651,17 +651,32 @@ case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
   plyconv_work_link
   # A 400 x 400 grid: long enough to be converting when the signal comes.
   python3 "$here/../support/grid_mesh.py" 400 "$e2e_work/g.ply"
-  local signals want signal ext i
+  local signals want signal ext stopped until temporary
   for signals in "TERM 143" "QUIT 131" "INT INT 130"; do
     want=${signals##* }
     for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
     start_plyconv_and_answer "$work/g.ply" "$work/out"
-    for i in $(seq 1000); do
-      ls -A "$e2e_work" | grep -q '^plyconv-' && break
-      sleep 0.01
+    # The program is stopped (SIGSTOP) the moment its temporary file shows,
+    # so that the signals arrive in the middle of the conversion however
+    # loaded the machine is; shell built-ins only between two looks.
+    stopped=0
+    until=$((SECONDS + 10))
+    while [ "$stopped" = 0 ] && [ "$SECONDS" -lt "$until" ]; do
+      for temporary in "$e2e_work"/plyconv-*; do
+        if [ -e "$temporary" ]; then
+          kill -STOP "$demo_pid"
+          stopped=1
+        fi
+      done
     done
-    ls -A "$e2e_work" | grep -q '^plyconv-' || fail "the conversion made no temporary file"
-    for signal in ${signals% *}; do kill -"$signal" "$demo_pid"; done
+    [ "$stopped" = 1 ] || fail "the conversion made no temporary file"
+    # The first signal while stopped, a second one (INT INT) right after it
+    # goes on.
+    set -- ${signals% *}
+    kill -"$1" "$demo_pid"
+    kill -CONT "$demo_pid"
+    shift
+    for signal in "$@"; do kill -"$signal" "$demo_pid"; done
     expect_exit_code "$want" 10
     for ext in wrl iv stl; do
       [ "$(cat "$e2e_work/out.$ext")" = "old $ext" ] || fail "$signals: out.$ext was changed"

@@ -254,20 +254,36 @@ case_two_sessions_in_one_folder_write_their_own_files() {
 
 # Starts a conversion of a large grid over old outputs in the terminal and
 # waits until its temporary files are there (it is converting then).
+# Starts the conversion of a large grid over old outputs, and stops the
+# program (SIGSTOP) the moment its temporary file shows: what a case sends
+# next then arrives in the middle of the conversion however loaded the
+# machine is. The case lets it go on with resume_conversion.
 start_a_long_conversion() {
   require_tmux
   command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
   grid_mesh 400 "$files/g.ply"
-  local ext i
+  local ext temporary
   for ext in wrl iv stl; do printf 'old %s' "$ext" >"$files/out.$ext"; done
   start_pane 80 25 "$program" --terminal
   at_the_first_question
+  long_pid=$(program_pid)
+  [ -n "$long_pid" ] || fail "no program in the pane"
   answer_both g.ply out
-  for i in $(seq 1000); do
-    ls -A "$files" | grep -q '^plyconv-' && return 0
-    sleep 0.01
+  # Shell built-ins only, so that nothing slows the look between two tries.
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
+    for temporary in "$files"/plyconv-*; do
+      if [ -e "$temporary" ]; then
+        kill -STOP "$long_pid"
+        return 0
+      fi
+    done
   done
   fail "the conversion made no temporary file"
+}
+
+resume_conversion() {
+  kill -CONT "$long_pid"
 }
 
 expect_old_outputs_and_no_temporary() {
@@ -280,7 +296,8 @@ expect_old_outputs_and_no_temporary() {
 
 case_quit_during_a_conversion_leaves_the_old_outputs() {
   start_a_long_conversion
-  kill -QUIT "$(program_pid)"
+  kill -QUIT "$long_pid"
+  resume_conversion
   expect_exit 131
   expect_terminal_restored
   expect_old_outputs_and_no_temporary
@@ -289,6 +306,7 @@ case_quit_during_a_conversion_leaves_the_old_outputs() {
 case_ctrl_c_during_a_conversion_leaves_the_old_outputs() {
   start_a_long_conversion
   press C-c
+  resume_conversion
   expect_exit 0
   expect_terminal_restored
   expect_old_outputs_and_no_temporary
@@ -298,10 +316,10 @@ case_two_signals_during_a_conversion_leave_no_temporary() {
   start_a_long_conversion
   # The second ends the program at once, unless the exit sequence the
   # first one started is done by then.
-  local pid i
-  pid=$(program_pid)
-  kill -TERM "$pid"
-  kill -INT "$pid"
+  local i
+  kill -TERM "$long_pid"
+  resume_conversion
+  kill -INT "$long_pid"
   for i in $(seq 100); do
     [ -f "$work/status" ] && break
     sleep 0.1

@@ -131,6 +131,18 @@ void record_io_channels::put_stl(double position, const void* bytes, int32_t cou
 
 // --- in memory ---
 
+namespace {
+
+// The temporary strings a channel operation makes when a statement in
+// memory hands it the work, released as soon as it is done: statements in
+// memory leave no temporaries for their end to release.
+struct held_temporaries {
+    int32_t mark = string_temporaries_height();
+    ~held_temporaries() { release_statement_temporaries(mark); }
+};
+
+} // namespace
+
 record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
 
 const uint8_t* record_io_held::held(int64_t position, int32_t count) {
@@ -161,6 +173,7 @@ void record_io_held::get_slowly(double position, void* bytes, int32_t count) {
         }
     }
     sync();
+    const held_temporaries kept;
     record_io_channels{}.get(position, bytes, count);
 }
 
@@ -180,6 +193,7 @@ void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t 
         }
     }
     sync();
+    const held_temporaries kept;
     record_io_channels{}.put_stl(position, bytes, count);
 }
 
@@ -217,6 +231,7 @@ void record_io_held::print_vertex_line(int32_t channel) {
     }
     if (error_is_pending()) return;
     sync();
+    const held_temporaries kept;
     record_print_vertex_line(channel);
 }
 
@@ -234,6 +249,7 @@ void record_io_held::print_corner(int32_t channel, int32_t index) {
     if (text_fits(channel, n)) return text_put(channel, item_, n);
     if (error_is_pending()) return;
     sync();
+    const held_temporaries kept;
     record_print_corner(channel, index);
 }
 
@@ -241,6 +257,7 @@ void record_io_held::print_face_end(int32_t channel) {
     if (text_fits(channel, 5)) return text_put(channel, "-1,\r\n", 5);
     if (error_is_pending()) return;
     sync();
+    const held_temporaries kept;
     record_print_face_end(channel);
 }
 

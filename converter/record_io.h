@@ -17,6 +17,7 @@
 // compare whole conversions done each way.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -141,9 +142,12 @@ private:
         bool open = false;
     };
 
+    // Statements in memory make no temporary strings (the channel operations
+    // they hand work to release theirs at once), so only the event flag is
+    // looked at.
     void end_statement(int32_t line) {
-        if (string_temporaries_top > mark_ ||
-            run_state.event_pending.load(std::memory_order_relaxed) != 0) {
+        assert(string_temporaries_top <= mark_);
+        if (run_state.event_pending.load(std::memory_order_relaxed) != 0) {
             sync();
             event_seen_ = true;
             statement_end(line, mark_);

@@ -22,7 +22,7 @@
 
 // Reads the declared value at a position into value_bytes.
 template <class Io>
-void record_read_value(Io& io, double position, ply_type type) {
+[[gnu::always_inline]] inline void record_read_value(Io& io, double position, ply_type type) {
     io.get(position, converter.value_bytes, ply_type_size(type));
 }
 

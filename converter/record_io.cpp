@@ -186,9 +186,11 @@ void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t 
             const channel_room room = channel_write_room(15, mode_binary, at);
             stl_ = {room.bytes, room.count, 0, at, room.count > 0};
         }
+        stl_next_ = stl_.open ? static_cast<double>(stl_.start + stl_.used) : -1;
         if (stl_.open && stl_.used + count <= stl_.count) {
             std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
             stl_.used += count;
+            stl_next_ += count;
             return;
         }
     }
@@ -271,5 +273,6 @@ void record_io_held::sync() {
     }
     if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
     stl_ = {};
+    stl_next_ = -1;
     views_[0] = views_[1] = {};
 }

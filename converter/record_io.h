@@ -105,11 +105,10 @@ public:
         get_slowly(position, bytes, count);
     }
     void put_stl(double position, const void* bytes, int32_t count) {
-        int64_t at;
-        if (whole_position(position, &at) && error_state.error_pending == 0 && stl_.open &&
-            at == stl_.start + stl_.used && stl_.used + count <= stl_.count) {
+        if (position == stl_next_ && stl_.used + count <= stl_.count && error_state.error_pending == 0) {
             copy_small(stl_.bytes + stl_.used, bytes, count);
             stl_.used += count;
+            stl_next_ += count;
             return;
         }
         put_stl_slowly(position, bytes, count);
@@ -190,4 +189,7 @@ private:
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
     room vrml_, inventor_, stl_;
+    // The position the STL room goes on at (stl_.start + stl_.used) while it
+    // is open, else none; exact, as positions in memory are below 2^52.
+    double stl_next_ = -1;
 };

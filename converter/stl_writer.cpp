@@ -3,6 +3,8 @@
 // with the face records (record_steps.h): 50 bytes each (normal, three
 // corners, attribute word 0), their corners read again from the PLY file by
 // position, so that no vertex stays in memory.
+#include <bit>
+
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/facet_math.h"
@@ -12,6 +14,10 @@
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
 
+// The STL format is little-endian: its floats and counts are put from the
+// variables' bytes as they lie in memory, which is right only on a
+// little-endian host. (The PLY file's values are decoded byte by byte.)
+static_assert(std::endian::native == std::endian::little, "the STL writer needs a little-endian host");
 
 void stl_write_header() {
     converter_state& s = converter;

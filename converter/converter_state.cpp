@@ -61,6 +61,12 @@ void append_bytes(std::string& out, const T& value) {
 
 } // namespace
 
+std::array<byte_string*, converter_string_count> converter_strings() {
+    converter_state& s = converter;
+    return {&s.input_name,   &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,   &s.current_text,
+            &s.header_text, &s.token_a,     &s.token_b,   &s.token_c,       &s.count_text, &s.copy_text};
+}
+
 std::string converter_variables_snapshot() {
     converter_state& s = converter;
     std::string out;
@@ -70,9 +76,7 @@ std::string converter_variables_snapshot() {
         out.append(static_cast<const char*>(entry.address), static_cast<size_t>(entry.size));
         out += '|';
     }
-    for (const byte_string* text : {&s.input_name, &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,
-                                    &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c,
-                                    &s.count_text, &s.copy_text}) {
+    for (const byte_string* text : converter_strings()) {
         out.append(reinterpret_cast<const char*>(text->bytes), static_cast<size_t>(text->length));
         out += '|';
     }

@@ -8,6 +8,7 @@
 // round_to_integer.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -146,6 +147,11 @@ extern converter_state converter;
 // of each entry, in order.
 inline constexpr int32_t converter_shared_block_count = 43;
 void converter_shared_block(chained_start_entry entries[converter_shared_block_count]);
+
+// The variable-length string variables above, in one list for whatever
+// walks them all.
+inline constexpr int32_t converter_string_count = 12;
+std::array<byte_string*, converter_string_count> converter_strings();
 
 // The bytes of every variable above (strings by their contents), in one
 // fixed order: what two runs that must leave the same state are compared by.

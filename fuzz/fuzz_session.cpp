@@ -126,10 +126,7 @@ void start_once() {
 // give their bytes back first, so that nothing grows from case to case.
 void reset_converter() {
     converter_state& s = converter;
-    for (byte_string* text : {&s.input_name, &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,
-                              &s.current_text, &s.header_text, &s.token_a, &s.token_b, &s.token_c, &s.count_text,
-                              &s.copy_text})
-        string_release(text);
+    for (byte_string* text : converter_strings()) string_release(text);
     s.~converter_state();
     new (&s) converter_state();
 }

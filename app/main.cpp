@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "converter/batch.h"
-#include "converter/batch_many.h"
 #include "converter/converter.h"
 #include "converter/file_argument.h"
+#include "frontends/batch/batch.h"
+#include "frontends/batch/batch_many.h"
+#include "frontends/terminal/terminal_front_end.h"
 #include "runtime/console/line_input.h"
-#include "runtime/console/terminal/terminal_front_end.h"
-#include "runtime/control/chained_start.h"
-#include "runtime/control/startup.h"
+#include "runtime/program/chained_start.h"
+#include "runtime/program/startup.h"
 #ifdef PLYCONV_HAVE_WINDOW
-#include "platform/x11/platform_display.h"
-#include "runtime/console/window/window_front_end.h"
+#include "frontends/window/platform_display.h"
+#include "frontends/window/window_front_end.h"
 #endif
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/handle_os.h"
 #include "runtime/strings/byte_string.h"

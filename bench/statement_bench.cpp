@@ -3,7 +3,7 @@
 // the temporaries typical of the converter's statements.
 #include <benchmark/benchmark.h>
 
-#include "runtime/control/statement.h"
+#include "runtime/program/statement.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/number_text.h"
 

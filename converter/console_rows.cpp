@@ -3,8 +3,8 @@
 
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 void converter_print_row(std::initializer_list<byte_string*> items) {
     if (error_is_pending()) return;

@@ -6,12 +6,12 @@
 #include "converter/converter_state.h"
 #include "converter/output_files.h"
 #include "converter/phases.h"
-#include "runtime/control/chained_start.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/temporary_files.h"
+#include "runtime/program/chained_start.h"
+#include "runtime/program/statement.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <fpu_control.h>

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "converter/ply_layout.h"
-#include "runtime/control/chained_start.h"
+#include "runtime/program/chained_start.h"
 #include "runtime/strings/byte_string.h"
 
 // The PLY body, the STL file and the chain file are little-endian, and values

@@ -6,8 +6,8 @@
 
 #include "converter/converter_state.h"
 #include "converter/copy_cleaning.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/files/channels.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/strings/number_text.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "runtime/control/statement.h"
+#include "runtime/program/statement.h"
 
 // The statement lines of one scan: the loop head, the pair test, the cut
 // and the take.

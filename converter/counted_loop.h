@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "runtime/control/statement.h"
+#include "runtime/program/statement.h"
 
 // Arithmetic on the converter's numbers is done in extended precision; the
 // result is rounded to the field's type when it is stored.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "converter/converter_state.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/process_end.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/process_end.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/temporary_files.h"

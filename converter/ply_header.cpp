@@ -11,9 +11,9 @@
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/phases.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
+#include "runtime/program/statement.h"
 #include "runtime/strings/number_text.h"
 
 namespace {

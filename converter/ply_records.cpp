@@ -15,9 +15,9 @@
 #include "converter/phases.h"
 #include "converter/record_io.h"
 #include "converter/record_steps.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
+#include "runtime/program/statement.h"
 #include "runtime/strings/number_text.h"
 
 namespace {

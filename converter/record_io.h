@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/control/errors.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
+#include "runtime/program/statement.h"
 #include "runtime/strings/float32_decimal.h"
 
 // The line of the last vertex read (vertex_x, y, z, or vertex_value when a

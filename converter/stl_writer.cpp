@@ -9,9 +9,9 @@
 #include "converter/counted_loop.h"
 #include "converter/facet_math.h"
 #include "converter/phases.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
+#include "runtime/program/statement.h"
 #include "runtime/strings/number_text.h"
 
 // The STL format is little-endian: its floats and counts are put from the

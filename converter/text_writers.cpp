@@ -13,9 +13,9 @@
 #include "converter/copy_scans.h"
 #include "converter/output_files.h"
 #include "converter/phases.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
+#include "runtime/program/statement.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "runtime/console/text_screen.h"
 #include "runtime/console/vga_font.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 frame_slot frame_slots[frame_slot_count];
 std::atomic<uint64_t> latest_pass_number{0};

@@ -5,10 +5,9 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime/console/full_screen.h"
 #include "runtime/console/key_table.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 
@@ -23,6 +22,7 @@ struct held_key_state {
 };
 
 held_key_state held_keys;
+void (*alt_enter_hook)() = nullptr;
 std::atomic_flag held_keys_lock = ATOMIC_FLAG_INIT;
 
 // Holds the spin lock for the life of a block.
@@ -165,7 +165,7 @@ void key_down(int32_t code) {
         return; // the key that resumes a paused program is consumed
     }
     if (code == 13 && held.alt) {
-        full_screen_cycle();
+        if (alt_enter_hook != nullptr) alt_enter_hook();
         return;
     }
     if (is_modifier_or_lock(code)) {
@@ -184,6 +184,8 @@ void key_down(int32_t code) {
     if (pair < 0) return;
     key_queue_put(static_cast<uint8_t>(pair & 255), static_cast<uint8_t>(pair >> 8));
 }
+
+void key_set_alt_enter_hook(void (*hook)()) { alt_enter_hook = hook; }
 
 void key_up(int32_t code) {
     held_keys_guard guard;

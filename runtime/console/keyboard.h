@@ -54,12 +54,18 @@ int32_t key_code_from_character(int32_t byte);
 // A key pressed, in this order: the code is noted as held; Ctrl+Break, or
 // Scroll Lock with Ctrl, sets end_requested; Pause, or Num Lock with Ctrl,
 // pauses the program (suspended bit 0 and event_pending); otherwise a key
-// pressed while paused only resumes it; Alt+Enter advances the full-screen
-// cycle; Shift, Ctrl, Alt and the lock keys change the key state only
+// pressed while paused only resumes it; Alt+Enter calls the front end's
+// Alt+Enter hook (key_set_alt_enter_hook) and queues nothing; Shift, Ctrl, Alt and the lock keys change the key state only
 // (Scroll Lock flips its toggle); any other key is looked up in key_table
 // under the held modifiers (Alt, else Ctrl, else Shift) and queued when it
 // gives something and the ring has room.
 void key_down(int32_t code);
+
+// What Alt+Enter does is up to the front end that shows the screen: the
+// window cycles its full-screen modes. It sets the hook once, before the
+// threads start; without one Alt+Enter is passed over. The hook runs on the
+// thread that calls key_down.
+void key_set_alt_enter_hook(void (*hook)());
 
 // A key released: the code is no longer held.
 void key_up(int32_t code);

@@ -7,8 +7,8 @@
 #include "runtime/console/keyboard.h"
 #include "runtime/console/line_fields.h"
 #include "runtime/console/text_screen.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 

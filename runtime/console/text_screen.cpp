@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/console/palette.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 text_screen screen;
 

@@ -2,7 +2,7 @@
 // binary and random channels, and the unchecked raw transfers.
 #include <cstdlib>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 

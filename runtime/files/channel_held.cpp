@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 

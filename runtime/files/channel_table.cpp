@@ -2,7 +2,7 @@
 // closing channels.
 #include <map>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 
@@ -204,8 +204,10 @@ void channel_close(int32_t channel) {
     if (error_is_pending()) return;
     auto it = channel_table.find(channel);
     if (it == channel_table.end()) return;
-    handle_close(it->second);
+    const handle_status status = handle_close(it->second);
     table_unbind(it);
+    // Bytes held for the file that could not be written out at the close.
+    if (status != handle_ok) channel_raise_transfer_error(status);
 }
 
 void channel_close_discarding(int32_t channel) {
@@ -220,8 +222,9 @@ void channel_close_all() {
     if (error_is_pending()) return;
     while (!channel_table.empty()) {
         auto it = channel_table.begin();
-        handle_close(it->second);
+        const handle_status status = handle_close(it->second);
         table_unbind(it);
+        if (status != handle_ok) channel_raise_transfer_error(status);
     }
 }
 

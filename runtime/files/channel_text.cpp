@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 

@@ -6,8 +6,10 @@
 // nothing while an error is pending (channel_at_end excepted, as noted).
 // Operations never release their string operands; the statement end does.
 // File names: a backslash and a slash both separate directories; relative
-// names resolve in the current directory. Nothing is buffered: a write is in
-// the file when the call returns.
+// names resolve in the current directory. The handle layer below gathers
+// writes and caches reads (handle_layer.h), invisibly: every read sees the
+// bytes written before it, and every close and the end of the process write
+// out what is held.
 //
 // Thread safety: program thread only, except channel_close_all from the exit
 // sequence after the program thread has parked.

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 

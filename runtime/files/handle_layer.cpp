@@ -8,9 +8,8 @@
 #include <new>
 #include <utility>
 
-#include "runtime/control/process_end.h"
-#include "runtime/control/run_state.h"
-#include "runtime/files/channel_internal.h"
+#include "runtime/errors/process_end.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 
@@ -330,7 +329,6 @@ handle_status handle_close(int32_t slot) {
     if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
     if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
     release_slot(slot, s);
-    if (status != handle_ok) channel_raise_transfer_error(status);
     return status;
 }
 

@@ -26,8 +26,8 @@
 // A write the OS refuses without having announced it (an I/O error, space
 // taken by another program since the room was asked) is reported by the
 // operation that writes the buffer out: the next write on that slot that does
-// not fit the buffer, a read on it, or a close, which raises the transfer
-// error itself because the channel table's close expects none. The bytes of
+// not fit the buffer, a read on it, or a close (whose status the channel
+// table raises as a transfer error). The bytes of
 // that buffer are lost, as a failed write's bytes are. Files changed by
 // other programs while open are not watched.
 //
@@ -111,8 +111,8 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
 
 // Writes out the buffers of all slots (this one first), closes the OS handle
 // and releases the slot; the slot is closed whatever the outcome. Returns the
-// first failure to write out, which is also raised as the transfer error of
-// a failed write (75, or 70 when refused). Nothing for a slot not in use.
+// first failure to write out (the channel table raises it as the transfer
+// error of a failed write). Nothing for a slot not in use.
 handle_status handle_close(int32_t slot);
 
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/strings/byte_string.h"
 
 namespace {

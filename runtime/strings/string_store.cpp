@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 
 int32_t string_temporaries_top = 0;
 

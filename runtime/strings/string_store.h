@@ -1,6 +1,6 @@
 // The string store: records, byte storage and the temporaries list behind
 // byte_string.h. Used by the string operations and the number texts, and by
-// the statement end (runtime/control/statement.h) for the list's height; not
+// the statement end (runtime/program/statement.h) for the list's height; not
 // for other areas.
 //
 // Records are taken from a free list and go back to it with their byte

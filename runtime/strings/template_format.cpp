@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/strings/float32_decimal.h"
 
 namespace {

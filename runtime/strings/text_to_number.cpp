@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/strings/number_text.h"
 #include "runtime/strings/string_store.h"
 

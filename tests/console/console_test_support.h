@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "runtime/console/frame.h"
-#include "runtime/console/full_screen.h"
 #include "runtime/console/keyboard.h"
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 inline std::vector<std::string>& recorded_boxes() {
     static std::vector<std::string> boxes;
@@ -38,7 +37,7 @@ inline void console_reset() {
     screen_set_row_done_hook(nullptr);
     key_reset();
     frame_reset();
-    full_screen = full_screen_state{};
+    key_set_alt_enter_hook(nullptr);
     line_input_set_source(nullptr);
     line_input_type_ahead("");
     recorded_boxes().clear();

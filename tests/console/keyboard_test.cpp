@@ -1,6 +1,6 @@
 // The keyboard: the BIOS key table, the 15-key ring, key_read, the special
 // combinations that reach the run-control state, the lock-key agreement and
-// the Alt+Enter full-screen cycle.
+// the hand-over of Alt+Enter to the front end.
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,43 +253,27 @@ TEST_F(keyboard_test, CharacterCodesTakeTheCtrlTranslation) {
     }
 }
 
-TEST_F(keyboard_test, AltEnterCyclesFullScreenAndQueuesNothing) {
+int32_t alt_enter_calls = 0;
+
+TEST_F(keyboard_test, AltEnterCallsTheFrontEndsHookAndQueuesNothing) {
+    alt_enter_calls = 0;
+    key_set_alt_enter_hook([] { ++alt_enter_calls; });
     key_down(key_code_left_alt);
     key_down(13);
-    EXPECT_EQ(full_screen.requested, full_screen_stretched);
+    key_up(13);
+    key_down(13);
+    EXPECT_EQ(alt_enter_calls, 2);
     EXPECT_EQ(key_queue_length(), 0);
+    key_up(key_code_left_alt);
+    key_down(13); // Enter alone is a key like any other
+    EXPECT_EQ(alt_enter_calls, 2);
+    EXPECT_EQ(read_key(), "\r");
 }
 
-TEST(full_screen, FiveAltEntersReturnToTheWindow) {
-    full_screen = full_screen_state{};
-    struct step {
-        int32_t mode, smoothing;
-    };
-    const step steps[] = {
-        {full_screen_stretched, 0}, {full_screen_stretched, 1}, {full_screen_aspect, 0},
-        {full_screen_aspect, 1},    {full_screen_windowed, 1},
-    };
-    for (const step& s : steps) {
-        full_screen_cycle();
-        full_screen_take_request(); // the window applies it at its next redraw
-        EXPECT_EQ(full_screen.mode, s.mode);
-        EXPECT_EQ(full_screen.smoothing, s.smoothing);
-        EXPECT_EQ(full_screen.requested, -1);
-    }
-}
-
-TEST(full_screen, CycleStartsFromAPendingRequest) {
-    full_screen = full_screen_state{};
-    full_screen_cycle(); // request 1
-    full_screen_cycle(); // from the request: 1 smoothed
-    EXPECT_EQ(full_screen.requested, full_screen_stretched);
-    EXPECT_EQ(full_screen.smoothing, 1);
-    full_screen_cycle(); // 2
-    full_screen_cycle(); // 2 smoothed
-    full_screen_cycle(); // back to 0, the mode the window is in: no request
-    EXPECT_EQ(full_screen.requested, -1);
-    EXPECT_EQ(full_screen.mode, full_screen_windowed);
-    EXPECT_EQ(full_screen_take_request(), -1);
+TEST_F(keyboard_test, AltEnterWithoutAHookIsPassedOver) {
+    key_down(key_code_right_alt);
+    key_down(13);
+    EXPECT_EQ(key_queue_length(), 0);
 }
 
 TEST_F(keyboard_test, KeysCrossFromTheWindowThreadWholeAndInOrder) {

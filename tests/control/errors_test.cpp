@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control/error_messages.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/error_messages.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 

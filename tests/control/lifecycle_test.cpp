@@ -10,10 +10,10 @@
 
 #include "runtime/console/keyboard.h"
 #include "runtime/console/text_screen.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
-#include "runtime/control/startup.h"
-#include "runtime/control/statement.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
+#include "runtime/program/startup.h"
+#include "runtime/program/statement.h"
 
 namespace {
 

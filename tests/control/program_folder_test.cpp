@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control/startup.h"
 #include "runtime/files/handle_os.h"
+#include "runtime/program/startup.h"
 
 namespace {
 

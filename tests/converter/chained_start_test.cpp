@@ -13,10 +13,10 @@
 #include "converter/converter_state.h"
 #include "ply_fixture.h"
 #include "runtime/console/text_screen.h"
-#include "runtime/control/chained_start.h"
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
-#include "runtime/control/startup.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
+#include "runtime/program/chained_start.h"
+#include "runtime/program/startup.h"
 
 namespace {
 

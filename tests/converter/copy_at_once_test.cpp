@@ -18,7 +18,7 @@
 #include "converter/copy_cleaning.h"
 #include "converter/copy_scans.h"
 #include "copy_model.h"
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 
 namespace {

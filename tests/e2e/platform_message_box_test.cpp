@@ -3,9 +3,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include "platform/x11/platform_display.h"
-#include "platform/x11/platform_message_box.h"
-#include "runtime/control/errors.h"
+#include "frontends/window/platform_display.h"
+#include "frontends/window/platform_message_box.h"
+#include "runtime/errors/errors.h"
 
 namespace {
 

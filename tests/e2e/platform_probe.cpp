@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/x11/platform_keys.h"
-#include "platform/x11/platform_message_box.h"
-#include "runtime/control/errors.h"
+#include "frontends/window/platform_keys.h"
+#include "frontends/window/platform_message_box.h"
+#include "runtime/errors/errors.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "locks") == 0) {

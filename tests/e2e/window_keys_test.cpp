@@ -4,9 +4,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include "frontends/window/window_break_keys.h"
+#include "frontends/window/window_keys.h"
 #include "runtime/console/keyboard.h"
-#include "runtime/console/window/window_break_keys.h"
-#include "runtime/console/window/window_keys.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the padded copy of the texture fallback.
 #include <gtest/gtest.h>
 
-#include "runtime/console/full_screen.h"
-#include "runtime/console/window/window_layout.h"
-#include "runtime/console/window/window_texture.h"
+#include "frontends/window/full_screen.h"
+#include "frontends/window/window_layout.h"
+#include "frontends/window/window_texture.h"
 
 namespace {
 

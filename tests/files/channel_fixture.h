@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/handle_os.h"
 #include "runtime/strings/byte_string.h"

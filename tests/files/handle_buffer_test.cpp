@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "channel_fixture.h"
-#include "runtime/control/process_end.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/process_end.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/handle_layer.h"
 

@@ -18,7 +18,7 @@
 #include "batch_runner.h"
 #include "fuzz/fuzz_session.h"
 #include "ply_fixture.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 

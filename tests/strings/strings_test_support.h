@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/strings/byte_string.h"
 
 // The bytes of a string value, zero bytes included.

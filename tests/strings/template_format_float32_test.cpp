@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/control/errors.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/errors.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/strings/byte_string.h"
 #include "runtime/strings/float32_decimal.h"
 #include "runtime/strings/template_format.h"

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "frontends/terminal/terminal_box.h"
 #include "runtime/console/keyboard.h"
-#include "runtime/console/terminal/terminal_box.h"
-#include "runtime/control/errors.h"
+#include "runtime/errors/errors.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../console/console_test_support.h"
-#include "runtime/console/terminal/terminal_cp437.h"
-#include "runtime/console/terminal/terminal_draw.h"
-#include "runtime/console/terminal/terminal_view.h"
+#include "frontends/terminal/terminal_draw.h"
+#include "frontends/terminal/terminal_view.h"
+#include "runtime/console/cp437_unicode.h"
 #include "terminal_reader.h"
 
 namespace {
@@ -40,7 +40,7 @@ void expect_reader_shows(const terminal_reader& reader, const terminal_view& vie
         for (int column = 1; column <= terminal_columns; ++column) {
             const uint8_t* cell = &view.cells[2 * ((row - 1) * terminal_columns + (column - 1))];
             const reader_cell& seen = reader.cells[row - 1][column - 1];
-            ASSERT_EQ(seen.glyph, terminal_cp437[cell[0]]) << "column " << column << ", row " << row;
+            ASSERT_EQ(seen.glyph, cp437_unicode[cell[0]]) << "column " << column << ", row " << row;
             ASSERT_EQ(seen.foreground, foreground_sgr[cell[1] & 15]) << "column " << column << ", row " << row;
             ASSERT_EQ(seen.background, background_sgr[cell[1] >> 4 & 7]) << "column " << column << ", row " << row;
         }
@@ -60,9 +60,9 @@ TEST(TerminalCp437, GlyphsOfKnownBytes) {
         {0xE1, U'\u00DF', "\xC3\x9F"}, {0xFE, U'\u25A0', "\xE2\x96\xA0"}, {0xFF, U'\u00A0', "\xC2\xA0"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(terminal_cp437[r.byte], r.glyph) << int(r.byte);
+        EXPECT_EQ(cp437_unicode[r.byte], r.glyph) << int(r.byte);
         std::string out;
-        terminal_append_glyph(out, r.byte);
+        cp437_append_glyph(out, r.byte);
         EXPECT_EQ(out, r.utf8) << int(r.byte);
     }
 }
@@ -72,7 +72,7 @@ TEST(TerminalCp437, EveryByteHasItsOwnGlyphExceptTheBlanks) {
     for (int a = 0; a < 256; ++a)
         for (int b = a + 1; b < 256; ++b)
             if (!(a == 0 && b == 32)) {
-                EXPECT_NE(terminal_cp437[a], terminal_cp437[b]) << a << " " << b;
+                EXPECT_NE(cp437_unicode[a], cp437_unicode[b]) << a << " " << b;
             }
 }
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "../console/console_test_support.h"
+#include "frontends/terminal/terminal_input.h"
+#include "frontends/terminal/terminal_press.h"
 #include "runtime/console/keyboard.h"
-#include "runtime/console/terminal/terminal_input.h"
-#include "runtime/console/terminal/terminal_press.h"
-#include "runtime/control/run_state.h"
+#include "runtime/errors/run_state.h"
 
 namespace {
 

@@ -1,0 +1,160 @@
+// Opening and closing our X connections; the error filter that keeps a
+// failed best-effort request on one of them from ending the process, and the
+// watch on the end of the console window.
+#include "frontends/window/platform_display.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const char* display_name = nullptr;
+
+// Our open connections. Sized for the fixed users (lock keys, Pause watcher)
+// plus message boxes open at once on the other threads: four threads in all
+// can ask for a box, so 8 slots never run out; a connection that finds no
+// slot still works, its errors are then just not filtered.
+constexpr int connection_slots = 8;
+std::atomic<Display*> connections[connection_slots];
+
+XErrorHandler previous_handler = nullptr;
+XIOErrorHandler previous_io_handler = nullptr;
+std::once_flag filter_installed;
+
+// GLX's error numbers for a drawable or window it does not know, as offsets
+// from the extension's first error number.
+constexpr int glx_bad_drawable = 2;
+constexpr int glx_bad_current_drawable = 11;
+constexpr int glx_bad_window = 12;
+
+// The watched window. Set once by platform_display_watch_window before the
+// window's end can be met, on the thread that owns the window's connection;
+// read by the error handlers. Relaxed: the handlers that read them run on
+// that same thread (its connection's errors), or on our own connections,
+// whose errors are ignored before these are looked at.
+std::atomic<unsigned long> watched_window{0};
+std::atomic<int> glx_first_error{-1}; // -1: the display has no GLX
+void (*window_gone_callback)() = nullptr;
+std::atomic<bool> window_gone_told{false};
+
+bool is_ours(Display* display) {
+    for (auto& slot : connections) {
+        // Acquire pairs with the release store in remember(): a connection
+        // can only produce errors after it was opened and remembered by the
+        // same thread that now handles its error.
+        if (slot.load(std::memory_order_acquire) == display) return true;
+    }
+    return false;
+}
+
+// Whether the error says that the watched window no longer exists.
+bool names_the_window_gone(const XErrorEvent* event) {
+    const unsigned long window = watched_window.load(std::memory_order_relaxed);
+    if (window == 0 || event->resourceid != window) return false;
+    if (event->error_code == BadWindow || event->error_code == BadDrawable) return true;
+    const int glx = glx_first_error.load(std::memory_order_relaxed);
+    return glx >= 0 && (event->error_code == glx + glx_bad_drawable ||
+                        event->error_code == glx + glx_bad_current_drawable ||
+                        event->error_code == glx + glx_bad_window);
+}
+
+int filter_errors(Display* display, XErrorEvent* event) {
+    if (is_ours(display)) return 0;
+    if (names_the_window_gone(event)) {
+        platform_display_window_gone();
+        return 0;
+    }
+    return previous_handler != nullptr ? previous_handler(display, event) : 0;
+}
+
+// A connection has broken. Xlib ends the process when this returns, so for
+// the watched window's connection it never does: the window has gone with
+// it, whoever `gone` tells ends the process, and this thread waits for that.
+int broken_connection(Display* display) {
+    if (!is_ours(display) && watched_window.load(std::memory_order_relaxed) != 0 && window_gone_callback != nullptr) {
+        platform_display_window_gone();
+        for (;;) ::pause();
+    }
+    return previous_io_handler != nullptr ? previous_io_handler(display) : 0;
+}
+
+void remember(Display* display) {
+    for (auto& slot : connections) {
+        Display* empty = nullptr;
+        // Release: see is_ours.
+        if (slot.compare_exchange_strong(empty, display, std::memory_order_release, std::memory_order_relaxed)) return;
+    }
+}
+
+void forget(Display* display) {
+    for (auto& slot : connections) {
+        Display* ours = display;
+        // Relaxed: the connection is closed right after by this thread; no
+        // other data is published through the slot.
+        if (slot.compare_exchange_strong(ours, nullptr, std::memory_order_relaxed)) return;
+    }
+}
+
+} // namespace
+
+const char* platform_display_name_from_arguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-display") == 0) return argv[i + 1];
+    }
+    return nullptr;
+}
+
+void platform_display_set_name(const char* name) { display_name = name; }
+
+const char* platform_display_name() {
+    if (display_name != nullptr) return display_name;
+    const char* from_environment = std::getenv("DISPLAY");
+    return from_environment != nullptr ? from_environment : "";
+}
+
+Display* platform_display_open() {
+    // Once, before the first of our connections exists: Xlib's thread
+    // support (our connections live on several threads), then the error
+    // handler, which is process-wide. freeglut sets a handler of its own only
+    // for the moment of creating its context and puts the previous one back.
+    std::call_once(filter_installed, [] {
+        XInitThreads();
+        previous_handler = XSetErrorHandler(filter_errors);
+        previous_io_handler = XSetIOErrorHandler(broken_connection);
+    });
+    Display* display = XOpenDisplay(display_name);
+    if (display != nullptr) remember(display);
+    return display;
+}
+
+void platform_display_close(Display* display) {
+    if (display == nullptr) return;
+    // Errors of requests still on their way arrive during the sync, while
+    // the connection is still known as ours.
+    XSync(display, False);
+    forget(display);
+    XCloseDisplay(display);
+}
+
+void platform_display_watch_window(unsigned long window, void (*gone)()) {
+    // The GLX error numbers on this display, asked on a connection of our
+    // own (the window's is busy on its thread's behalf).
+    if (Display* display = platform_display_open()) {
+        int opcode = 0, first_event = 0, first_error = 0;
+        if (XQueryExtension(display, "GLX", &opcode, &first_event, &first_error))
+            glx_first_error.store(first_error, std::memory_order_relaxed);
+        platform_display_close(display);
+    }
+    window_gone_callback = gone;
+    watched_window.store(window, std::memory_order_relaxed);
+}
+
+void platform_display_window_gone() {
+    // Relaxed: only which caller comes first matters.
+    if (window_gone_told.exchange(true, std::memory_order_relaxed)) return;
+    if (window_gone_callback != nullptr) window_gone_callback();
+}

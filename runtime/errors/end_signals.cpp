@@ -1,0 +1,49 @@
+// The handler of the signals that end the program.
+#include "runtime/errors/end_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "runtime/errors/process_end.h"
+#include "runtime/errors/run_state.h"
+
+namespace {
+
+// The number of the first ending signal, 0 while none has come. Relaxed: a
+// lock-free word written only by the handler; which signal came first is
+// all it decides.
+std::atomic<int32_t> received{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "read and written in a signal handler");
+
+void end_signal(int signal_number) {
+    int32_t none = 0;
+    if (!received.compare_exchange_strong(none, signal_number, std::memory_order_relaxed)) {
+        if (signal_number == SIGPIPE) return;
+        process_end_at_once(128 + signal_number);
+    }
+    // Relaxed: read by the exit sequence, which the wake starts.
+    run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
+    run_request_end();
+    ::alarm(end_signals_orderly_seconds);
+}
+
+// The orderly end took too long.
+void orderly_end_overdue(int) { process_end_at_once(128 + received.load(std::memory_order_relaxed)); }
+
+} // namespace
+
+void end_signals_install() {
+    struct sigaction action {};
+    action.sa_handler = end_signal;
+    sigemptyset(&action.sa_mask);
+    // One handler at a time: a second signal waits until the first has
+    // requested the end.
+    for (int signal_number : process_end_signals) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : process_end_signals) sigaction(signal_number, &action, nullptr);
+    action.sa_handler = orderly_end_overdue;
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+bool end_signals_received() { return received.load(std::memory_order_relaxed) != 0; }

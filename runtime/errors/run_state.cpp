@@ -1,0 +1,70 @@
+#include "runtime/errors/run_state.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+run_control_state run_state;
+
+namespace {
+
+// The wakes so far (run_wake). A futex word: waiters sleep in the kernel
+// until it changes. Lock-free, so a signal handler may bump it.
+std::atomic<int32_t> wakes{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free && sizeof(wakes) == sizeof(int32_t));
+
+int* wake_word() { return reinterpret_cast<int*>(&wakes); }
+
+} // namespace
+
+void run_sleep_ms(int32_t milliseconds) {
+    if (milliseconds <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void run_wake() {
+    // Release: the flags set before this wake are visible to a waiter that
+    // reads the new count with acquire.
+    wakes.fetch_add(1, std::memory_order_release);
+    (void)::syscall(SYS_futex, wake_word(), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+}
+
+int32_t run_wake_count() {
+    // Acquire: pairs with the release in run_wake.
+    return wakes.load(std::memory_order_acquire);
+}
+
+void run_wait(int32_t seen, int32_t milliseconds) {
+    timespec limit{};
+    if (milliseconds >= 0) {
+        limit.tv_sec = milliseconds / 1000;
+        limit.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    }
+    // The kernel sleeps only while the word still holds seen; an interrupted
+    // or timed-out wait just returns.
+    (void)::syscall(SYS_futex, wake_word(), FUTEX_WAIT_PRIVATE, seen, milliseconds >= 0 ? &limit : nullptr, nullptr,
+                    0);
+}
+
+void run_request_end() {
+    // Relaxed: published by the release of the wake.
+    run_state.end_requested.store(1, std::memory_order_relaxed);
+    run_wake();
+}
+
+void park_program_thread() {
+    // Release: whatever the program thread did before parking (its last
+    // writes to channels) happens-before the exit sequence's acquire load of
+    // parked_threads, after which it closes the channels.
+    run_state.parked_threads.fetch_or(parked_program_bit, std::memory_order_release);
+    run_wake();
+    // Nothing wakes this thread for good: the process ends around it.
+    for (;;) ::pause();
+}

@@ -33,6 +33,15 @@ run_suite() {
   ctest_args=("$@")
   cmake -S "$top" -B "$dir" "${cmake_args[@]}" >/dev/null
   cmake --build "$dir" -j"$jobs"
+  # Every test carries a label (tests/CMakeLists.txt): one without would
+  # escape the choice of groups.
+  local unlabelled
+  unlabelled=$(cd "$dir" && ctest -N -LE '.' | grep -E '^ *Test +#' || true)
+  if [ -n "$unlabelled" ]; then
+    echo "tests without a label:" >&2
+    echo "$unlabelled" >&2
+    return 1
+  fi
   (cd "$dir" && ctest --output-on-failure -j"$jobs" "${ctest_args[@]}")
 }
 

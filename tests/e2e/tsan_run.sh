@@ -16,7 +16,7 @@ jobs=${PLYCONV_JOBS:-2}
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=thread >/dev/null
 targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close e2e_destroy_window tests_window)
 available=$(cmake --build "$dir" --target help)
-for t in tests_console tests_control; do
+for t in tests_console tests_errors tests_program; do
   if grep -q "^\.\.\. $t\$" <<<"$available"; then targets+=("$t"); fi
 done
 cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
@@ -29,7 +29,7 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 report_
 # threads are not instrumented and would only add noise.
 export LP_NUM_THREADS=0
 
-for t in tests_console tests_control tests_window; do
+for t in tests_console tests_errors tests_program tests_window; do
   for program in "$dir"/tests/*/"$t"; do
     [ -x "$program" ] && "$program" --gtest_brief=1
   done

@@ -1,4 +1,6 @@
 // plyconv: binary PLY to VRML, Inventor and STL.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,6 +60,20 @@ bool display_available(int argc, char** argv) {
 }
 #endif
 
+#ifdef PLYCONV_WINDOW_PROGRAM
+// The window mode is the window program's: it is started in this process's
+// place with the same arguments, from beside this program or from where the
+// installation puts it. Returns only when neither can be started; the mode
+// then falls back to the terminal, as it does without a display.
+void start_window_program(char** argv) {
+    const std::string folder = program_folder();
+    for (const char* place : {PLYCONV_WINDOW_PROGRAM, PLYCONV_WINDOW_PROGRAM_INSTALLED}) {
+        const std::string path = folder + "/" + place;
+        ::execv(path.c_str(), argv);
+    }
+}
+#endif
+
 // A command-line text that holds a chained start's tag in any way other
 // than the one its format names is refused before the console starts, with
 // one line that says why.
@@ -105,12 +121,19 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return batch_bad_usage;
     }
+#ifdef PLYCONV_WINDOW_PROGRAM
+    start_window_program(argv);
+#endif
     if (chained_start_refused(argc, argv)) return batch_bad_usage;
     type_file_argument(argc, argv);
 #ifdef PLYCONV_HAVE_WINDOW
     if (display_available(argc, argv)) window_run(argc, argv, converter_main);
 #endif
     if (terminal_usable()) terminal_run(argc, argv, converter_main);
+#ifdef PLYCONV_WINDOW_PROGRAM
+    std::fprintf(stderr, "plyconv: the window program %s is not beside plyconv nor at %s from it\n",
+                 PLYCONV_WINDOW_PROGRAM, PLYCONV_WINDOW_PROGRAM_INSTALLED);
+#endif
     std::fputs(no_display_or_terminal, stderr);
     return 1;
 }

@@ -282,6 +282,8 @@ def window_conversion(program, mesh, work):
     # its outputs and their temporary files out of the build tree.
     copy = os.path.join(folder, "plyconv")
     shutil.copy2(program, copy)
+    # The window program plyconv starts for the window mode goes with it.
+    shutil.copy2(os.path.join(os.path.dirname(program), "plyconv_window"), folder)
     display_read, display_write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(display_write), "-screen", "0", "1024x768x24",
                              "-nolisten", "tcp", "-noreset"], pass_fds=(display_write,),

@@ -6,11 +6,11 @@
 #
 #   scripts/screenshot.sh [PROGRAM [OUTPUT.png]]
 #
-# Defaults: build/app/plyconv and doc/plyconv-window.png.
+# Defaults: build/app/plyconv and doc/plyconv_window.png.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$top/build/app/plyconv}
-output=${2:-$top/doc/plyconv-window.png}
+output=${2:-$top/doc/plyconv_window.png}
 for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
   command -v "$tool" >/dev/null || { echo "screenshot.sh: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -38,6 +38,7 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 # The window program looks names up in its own folder: a copy of it next to
 # the sample keeps the outputs in the scratch folder.
 cp "$program" "$work/plyconv"
+cp "$(dirname "$program")/plyconv_window" "$work/plyconv_window"
 cp "$top/samples/knot.ply" "$work/knot.ply"
 "$work/plyconv" >"$work/plyconv.out" 2>&1 &
 program_pid=$!

@@ -721,6 +721,8 @@ case_plyconv_window_destroyed_by_another_client() {
   [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
   mkdir "$e2e_work/program"
   cp "$PLYCONV_PROGRAM" "$(dirname "$PLYCONV_PROGRAM")/knot.ply" "$e2e_work/program/"
+  # The window program plyconv starts for the window mode goes with it.
+  cp "$(dirname "$PLYCONV_PROGRAM")/plyconv_window" "$e2e_work/program/"
   local way
   for way in destroy kill destroy kill; do
     demo=$e2e_work/program/plyconv

@@ -140,6 +140,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 grep -v '^d' "$work/contents" | awk '{print $NF}' | sort >"$work/files"
 sort >"$work/files.expected" <<EOF
 ./usr/bin/plyconv
+./usr/libexec/plyconv/plyconv_window
 ./usr/share/applications/plyconv.desktop
 ./usr/share/bash-completion/completions/plyconv
 ./usr/share/doc/plyconv/changelog.gz
@@ -152,13 +153,17 @@ sort >"$work/files.expected" <<EOF
 EOF
 diff -u "$work/files.expected" "$work/files" >&2 || fail "the package holds other files than these (diff above)"
 awk '$2 != "root/root" {print}' "$work/contents" | grep . >&2 && fail "files not owned by root (above)"
-grep -q '^-rwxr-xr-x .* ./usr/bin/plyconv$' "$work/contents" || fail "the program is not executable"
-[ "$(grep -v '^d' "$work/contents" | grep -c -v '^-rw-r--r-- \|/usr/bin/plyconv$')" = 0 ] ||
+for program in ./usr/bin/plyconv ./usr/libexec/plyconv/plyconv_window; do
+  grep -q "^-rwxr-xr-x .* $program\$" "$work/contents" || fail "$program is not executable"
+done
+[ "$(grep -v '^d' "$work/contents" | grep -c -v '^-rw-r--r-- \|/usr/bin/plyconv$\|/plyconv_window$')" = 0 ] ||
   fail "a data file is not -rw-r--r--: $(cat "$work/contents")"
 
 unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked"
-grep -q '\.symtab' <<<"$(readelf -S "$unpacked/usr/bin/plyconv")" && fail "the program is not stripped"
+for program in usr/bin/plyconv usr/libexec/plyconv/plyconv_window; do
+  grep -q '\.symtab' <<<"$(readelf -S "$unpacked/$program")" && fail "$program is not stripped"
+done
 cmp -s "$unpacked/usr/share/doc/plyconv/examples/knot.ply" "$source_dir/samples/knot.ply" || fail "the sample differs"
 cmp -s "$unpacked/usr/share/applications/plyconv.desktop" "$source_dir/doc/plyconv.desktop" ||
   fail "the desktop entry differs"

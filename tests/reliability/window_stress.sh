@@ -35,6 +35,8 @@ e2e_start_display
 folder="$e2e_work/program"
 mkdir -p "$folder"
 cp "$program" "$folder/plyconv"
+# The window program plyconv starts for the window mode goes with it.
+cp "$(dirname "$program")/plyconv_window" "$folder/plyconv_window"
 prog="$folder/plyconv"
 
 # A 60 x 60 grid, 3600 vertices and 6962 triangles: long enough to

@@ -20,6 +20,9 @@ cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || fail "cmake -
 rm -f "$prefix.log"
 
 [ -x "$prefix/bin/plyconv" ] || fail "no bin/plyconv"
+[ -x "$prefix/libexec/plyconv/plyconv_window" ] || fail "no libexec/plyconv/plyconv_window, the window program"
+# The window program is the one that needs the display libraries.
+ldd "$prefix/bin/plyconv" | grep -q 'libGL\|libglut\|libX11' && fail "bin/plyconv loads display libraries"
 "$prefix/bin/plyconv" --version | grep -q '^plyconv [0-9]' || fail "the installed program does not run"
 
 page=$prefix/share/man/man1/plyconv.1.gz

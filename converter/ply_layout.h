@@ -9,6 +9,7 @@
 // fault found is kept as the row that names it, and the file is refused.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -30,7 +31,7 @@ enum ply_type : uint8_t {
 
 // Bytes of one value of the type (0 for ply_type_none).
 inline int32_t ply_type_size(ply_type type) {
-    constexpr int32_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 4, 8};
+    static constexpr int32_t sizes[] = {0, 1, 1, 2, 2, 4, 4, 4, 8};
     return sizes[type];
 }
 
@@ -40,6 +41,14 @@ ply_type ply_type_named(std::string_view word);
 // The unsigned value of size little-endian bytes, whatever the host's byte
 // order (on a little-endian host this is one load).
 inline uint64_t ply_little_endian(const uint8_t* bytes, int32_t size) {
+    if constexpr (std::endian::native == std::endian::little) {
+        switch (size) {
+        case 2: { uint16_t v; std::memcpy(&v, bytes, 2); return v; }
+        case 4: { uint32_t v; std::memcpy(&v, bytes, 4); return v; }
+        case 8: { uint64_t v; std::memcpy(&v, bytes, 8); return v; }
+        default: break;
+        }
+    }
     uint64_t value = 0;
     for (int32_t i = size - 1; i >= 0; --i) value = (value << 8) | bytes[i];
     return value;

@@ -34,6 +34,22 @@ void count_records_done(int64_t records) {
     converter_progress.records_done.fetch_add(records, std::memory_order_relaxed);
 }
 
+// Records in memory, up to `most`, until a statement end meets an event or
+// the body faults. Everything the statements call that can be is put inline
+// here: the statements are many and small.
+template <class Record>
+[[gnu::flatten]] int64_t take_records_held(int64_t most, Record& record) {
+    converter_state& s = converter;
+    int64_t taken = 0;
+    record_io_held io;
+    while (taken < most) {
+        record(io);
+        ++taken;
+        if (io.saw_event() || !s.body_fault.empty()) break;
+    }
+    return taken;
+}
+
 // Runs `record` for up to `most` records: in memory while nothing waits,
 // else one through the channels. Returns the records done (at least one),
 // stopping early when a statement end met an event or the body faulted.
@@ -42,12 +58,7 @@ int64_t take_records(int64_t most, Record&& record) {
     converter_state& s = converter;
     int64_t taken = 0;
     if (records_in_memory()) {
-        record_io_held io;
-        while (taken < most) {
-            record(io);
-            ++taken;
-            if (io.saw_event() || !s.body_fault.empty()) break;
-        }
+        taken = take_records_held(most, record);
     } else {
         record_io_channels io;
         record(io);

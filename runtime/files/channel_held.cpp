@@ -1,5 +1,6 @@
 // Held bytes: views of the blocks a channel keeps of its file and of the
-// room left in its write buffer, for transfers done in memory.
+// room left in its write buffer, for transfers done in memory. The handle
+// layer gives the views and takes the report of what was done with them.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,6 +21,8 @@ file_channel* bound_in_mode(int32_t channel, int32_t mode) {
 }
 
 file_channel* bound(int32_t channel) { return handle_slot(channel_slot_of(channel)); }
+
+channel_held_bytes held_bytes(const handle_held_view& view) { return {view.bytes, view.count, view.before}; }
 
 // The 0-based offset of a position (channel_here: the channel's own).
 int64_t offset_of(const file_channel* s, int64_t position) {
@@ -58,61 +61,40 @@ int32_t channel_input_line_end(const uint8_t* bytes, int32_t count) {
 
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     const file_channel* s = bound_in_mode(channel, mode);
-    // read_end is 0 whenever the window is closed, and only a readable slot
-    // ever opens it.
-    if (s == nullptr || !s->can_read || s->position < s->read_start || s->position >= s->read_end) return {};
-    int64_t end = s->read_end;
+    if (s == nullptr || !s->can_read) return {};
+    handle_held_view view = handle_held_window(channel_slot_of(channel), s->position);
+    if (view.count == 0) return {};
     if (mode == mode_input) {
         // An input channel ends at the file's length as the layer knows it.
         int64_t size = 0;
         if (handle_size(channel_slot_of(channel), &size) != handle_ok) return {};
-        if (size < end) end = size;
-        if (s->position >= end) return {};
+        if (s->position >= size) return {};
+        if (size - s->position < view.count) view.count = static_cast<int32_t>(size - s->position);
     }
-    return {s->read_bytes + (s->position - s->read_start), static_cast<int32_t>(end - s->position),
-            static_cast<int32_t>(s->position - s->read_start)};
+    return held_bytes(view);
 }
 
 channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position) {
     file_channel* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_read || position < channel_here) return {};
-    const int64_t at = offset_of(s, position);
-    if (at >= s->read_start && at < s->read_end)
-        return {s->read_bytes + (at - s->read_start), static_cast<int32_t>(s->read_end - at),
-                static_cast<int32_t>(at - s->read_start)};
-    // A slot keeps blocks only while it holds no written bytes, and a block
-    // read while other bytes were held would not be in the cache.
-    if (s->cache == nullptr || s->write_buffer.length != 0 || s->held_failure != handle_ok) return {};
-    int64_t start = 0;
-    int32_t length = 0;
-    const uint8_t* block = handle_cache_block(s->cache, at, &start, &length);
-    if (block == nullptr) return {};
-    return {block + (at - start), static_cast<int32_t>(start + length - at), static_cast<int32_t>(at - start)};
+    return held_bytes(handle_held_block(channel_slot_of(channel), offset_of(s, position)));
 }
 
 void channel_take_held(int32_t channel, int64_t position, int32_t count) {
-    file_channel* s = bound(channel);
-    s->position = offset_of(s, position) + count;
-    s->end_flag = false;
+    const file_channel* s = bound(channel);
+    handle_take_held(channel_slot_of(channel), offset_of(s, position), count);
 }
 
 channel_room channel_write_room(int32_t channel, int32_t mode, int64_t position) {
     file_channel* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_write || position < channel_here) return {};
-    // The bytes continue the run held (only a writable slot holds one) and
-    // stay below its limit: what handle_write would take in memory.
-    const int64_t at = offset_of(s, position);
-    const handle_write_buffer& buffer = s->write_buffer;
-    if (buffer.length == 0 || at != buffer.start + buffer.length || at >= buffer.limit) return {};
-    return {buffer.bytes + buffer.length, static_cast<int32_t>(buffer.limit - at)};
+    const handle_room_view room = handle_held_room(channel_slot_of(channel), offset_of(s, position));
+    return {room.bytes, room.count};
 }
 
 void channel_wrote(int32_t channel, int64_t position, int32_t count) {
     file_channel* s = bound(channel);
-    handle_write_buffer& buffer = s->write_buffer;
+    const uint8_t* written = handle_wrote_held(channel_slot_of(channel), offset_of(s, position), count);
     // Printing follows the column; binary transfers leave it alone.
-    if (s->mode == mode_output)
-        s->print_column = channel_column_after(s->print_column, buffer.bytes + buffer.length, count);
-    s->position = offset_of(s, position) + count;
-    buffer.length += count;
+    if (s->mode == mode_output) s->print_column = channel_column_after(s->print_column, written, count);
 }

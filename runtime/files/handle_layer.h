@@ -241,3 +241,45 @@ inline handle_status handle_write(int32_t slot, int64_t position, const void* so
     }
     return handle_write_any(slot, position, source, count);
 }
+
+// Held bytes, for transfers done in memory (the channel operations of
+// channel_held.cpp): a view of bytes the slot holds, which the caller reads
+// or fills in place and then reports with handle_take_held or
+// handle_wrote_held. A view stays valid until the next transfer, open or
+// close on any slot. None of these goes to the OS.
+struct handle_held_view {
+    const uint8_t* bytes = nullptr; // the byte at the offset asked for
+    int32_t count = 0;              // bytes held from there on; 0 when none
+    int32_t before = 0;             // bytes the same block holds just before it
+};
+
+// The read window (a copy of the block read last) from offset on. None for
+// a slot not in use or that cannot read, or an offset outside the window.
+handle_held_view handle_held_window(int32_t slot, int64_t offset);
+
+// The read window from offset on, else the cached block that holds offset
+// (its use counted as a read's), while the slot holds no written bytes and
+// no failure to write them out.
+handle_held_view handle_held_block(int32_t slot, int64_t offset);
+
+// What a read of count held bytes at offset leaves: the position past them,
+// the end flag clear. The slot must be in use and hold those bytes in the
+// window or one cached block (asserted).
+void handle_take_held(int32_t slot, int64_t offset, int32_t count);
+
+struct handle_room_view {
+    uint8_t* bytes = nullptr;
+    int32_t count = 0; // 0 when there is no room
+};
+
+// Where bytes written at offset continue the run the slot's write buffer
+// holds, up to its limit (what handle_write would take in memory). No room
+// for a slot not in use or that cannot write, while the buffer holds no run,
+// or when offset is not where the run ends.
+handle_room_view handle_held_room(int32_t slot, int64_t offset);
+
+// The count bytes put at the room of offset are the file's next bytes: the
+// run grows by them and the position moves past them. offset must be where
+// the run ends and count must fit below its limit (asserted). Returns where
+// the bytes lie.
+const uint8_t* handle_wrote_held(int32_t slot, int64_t offset, int32_t count);

@@ -119,6 +119,8 @@ struct handle_os_calls {
     // step. The file keeps the permission bits (and, where the system lets
     // it, the owner) of the file it replaces.
     handle_status (*replace)(const char* old_name, const char* new_name);
+    // Makes directory the current directory of the process.
+    handle_status (*change_directory)(const char* directory);
 };
 
 // The failure kinds refused as handle_access_refused is.

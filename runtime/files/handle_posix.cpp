@@ -257,10 +257,15 @@ bool directory_part_exists(const char* name) {
     return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+handle_status posix_change_directory(const char* directory) {
+    return ::chdir(directory) == 0 ? handle_ok : failure(directory);
+}
+
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
     posix_remove_quietly, posix_directory_writable, posix_look_up, posix_read_link, posix_replace,
+    posix_change_directory,
 };
 
 } // namespace

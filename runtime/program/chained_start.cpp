@@ -2,8 +2,6 @@
 // file.
 #include "runtime/program/chained_start.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/handle_layer.h"
+#include "runtime/files/handle_os.h"
 #include "runtime/program/startup.h"
 
 namespace {
@@ -212,7 +211,8 @@ void chained_start_restore(const chained_start_entry* entries, int32_t count) {
     // The path takes the file names' separators: a backslash is a slash too.
     // Nothing read (the file could not be opened): no change.
     if (!path_refused && path[0] != 0)
-        (void)::chdir(handle_os_name(reinterpret_cast<const uint8_t*>(path), chained_start_path_limit).c_str());
+        (void)handle_os.change_directory(
+            handle_os_name(reinterpret_cast<const uint8_t*>(path), chained_start_path_limit).c_str());
 
     c.resize(c.size() - tag_and_name_bytes);
     if (!c.empty()) c.pop_back(); // the space before the tag

@@ -95,10 +95,8 @@ void program_thread_main(void (*program)()) {
 } // namespace
 
 std::string program_folder() {
-    std::string path(65536, '\0');
-    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    path.resize(static_cast<size_t>(n));
+    std::string path;
+    if (handle_os.read_link("/proc/self/exe", &path) != handle_ok || path.empty()) return ".";
     size_t cut = path.find_last_of('/');
     if (cut == std::string::npos) return ".";
     if (cut == 0) return "/";
@@ -140,7 +138,7 @@ void startup_prepare(int argc, char** argv, const startup_options& options) {
     if (options.change_to_program_folder) {
         // A failure leaves the current directory as it was; names then
         // resolve there.
-        (void)::chdir(program_folder().c_str());
+        (void)handle_os.change_directory(program_folder().c_str());
     }
     command_line_text = startup_command_line(argc, argv);
     screen_create();

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "channel_fixture.h"
+#include "runtime/files/handle_buffer.h"
 #include "runtime/files/handle_layer.h"
 
 namespace {
 
 using HandleLayer = ChannelTest;
+
+file_channel* slot_record(int32_t slot) { return handle_slot(slot); }
 
 TEST_F(HandleLayer, ErrnoBecomesAFailureKindByMeaning) {
     std::filesystem::create_directory("there");
@@ -286,6 +289,75 @@ TEST_F(HandleLayer, ClosingDiscardingWritesNothingMore) {
     ASSERT_EQ(handle_open("next", handle_access_write, 0, handle_open_create_empty, &next), handle_ok);
     EXPECT_EQ(next, slot);
     handle_close(next);
+}
+
+// The views of held bytes: a read window and cached blocks read in place,
+// the write buffer's room filled in place, and what taking and writing
+// them leaves.
+TEST_F(HandleLayer, HeldBytesAreReadAndWrittenInPlace) {
+    std::string pattern(2 * handle_block_bytes + 100, '\0');
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>('a' + i % 26);
+    write_file("in", pattern);
+    int32_t in = -1;
+    ASSERT_EQ(handle_open("in", handle_access_read, 0, handle_open_existing, &in), handle_ok);
+    char byte = 0;
+    int32_t done = 0;
+    ASSERT_EQ(handle_read(in, 0, &byte, 1, &done), handle_ok);
+
+    handle_held_view view = handle_held_window(in, 5);
+    ASSERT_EQ(view.count, handle_block_bytes - 5);
+    EXPECT_EQ(view.before, 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes), 10), pattern.substr(5, 10));
+    EXPECT_EQ(handle_held_window(in, handle_block_bytes + 7).count, 0) << "not read yet";
+    EXPECT_EQ(handle_held_block(in, handle_block_bytes + 7).count, 0) << "not read yet";
+
+    // Reading the next block moves the window; the first stays cached.
+    ASSERT_EQ(handle_read(in, handle_block_bytes + 7, &byte, 1, &done), handle_ok);
+    EXPECT_EQ(handle_held_window(in, 5).count, 0);
+    view = handle_held_block(in, 5);
+    ASSERT_EQ(view.count, handle_block_bytes - 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes), 10), pattern.substr(5, 10));
+
+    slot_record(in)->end_flag = true;
+    handle_take_held(in, 5, 10);
+    EXPECT_EQ(handle_position(in), 15);
+    EXPECT_FALSE(slot_record(in)->end_flag);
+
+    int32_t out = -1;
+    ASSERT_EQ(handle_open("out", handle_access_write, 0, handle_open_create_empty, &out), handle_ok);
+    EXPECT_EQ(handle_held_room(out, 0).count, 0) << "no run held yet";
+    ASSERT_EQ(handle_write(out, 0, "abc", 3), handle_ok);
+    EXPECT_EQ(handle_held_room(out, 4).count, 0) << "not where the run ends";
+    const handle_room_view room = handle_held_room(out, 3);
+    ASSERT_GE(room.count, 3);
+    std::memcpy(room.bytes, "def", 3);
+    EXPECT_EQ(handle_wrote_held(out, 3, 3), room.bytes);
+    EXPECT_EQ(handle_position(out), 6);
+    EXPECT_EQ(handle_held_room(in, 0).count, 0) << "a slot that cannot write has no room";
+    handle_close(out);
+    handle_close(in);
+    EXPECT_EQ(read_file("out"), "abcdef");
+}
+
+TEST_F(HandleLayer, HeldBytesNotHeldAreRefused) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the preconditions are asserted in builds with assertions";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    write_file("in", std::string(100, 'x'));
+    int32_t in = -1, out = -1;
+    ASSERT_EQ(handle_open("in", handle_access_read, 0, handle_open_existing, &in), handle_ok);
+    ASSERT_EQ(handle_open("out", handle_access_write, 0, handle_open_create_empty, &out), handle_ok);
+    char byte = 0;
+    int32_t done = 0;
+    ASSERT_EQ(handle_read(in, 0, &byte, 1, &done), handle_ok);
+    ASSERT_EQ(handle_write(out, 0, "abc", 3), handle_ok);
+    EXPECT_DEATH(handle_take_held(in, 90, 20), "") << "beyond the bytes held";
+    EXPECT_DEATH(handle_wrote_held(out, 4, 1), "") << "not where the run ends";
+    EXPECT_DEATH(handle_wrote_held(in, 0, 1), "") << "no run held";
+    handle_close(out);
+    handle_close(in);
+#endif
 }
 
 } // namespace

@@ -63,7 +63,7 @@ void output_open(output_kind which, int32_t channel) {
         return;
     }
     if (exists && !info.writable) {
-        raise_error(70); // Permission denied: a file its owner keeps from being written
+        raise_error(error_permission_denied); // a file its owner keeps from being written
         return;
     }
     static const char* const tags[] = {"wrl", "iv", "stl"};

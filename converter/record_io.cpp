@@ -74,7 +74,7 @@ bool declared_fields(char* text, int32_t* length) {
 byte_string* declared_vertex_line() {
     char text[record_vertex_line_max];
     int32_t n = 0;
-    if (!declared_fields(text, &n)) raise_error(5); // Illegal function call
+    if (!declared_fields(text, &n)) raise_error(error_illegal_function_call);
     byte_string* output = string_new(n, false);
     std::memcpy(output->bytes, text, static_cast<size_t>(n));
     return output;

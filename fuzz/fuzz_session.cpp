@@ -65,8 +65,8 @@ bool session_answer(std::string& answer) {
 int reports = 0;
 std::string last_box;
 
-int32_t session_message_box(const std::string& text, const std::string& caption, int32_t style) {
-    last_box = caption + ": " + text;
+int32_t session_message_box(const message_box_report& report, int32_t style) {
+    last_box = report.caption + ": " + report.text;
     if ((style & box_yes_no) != 0) {
         ++reports;
         return button_yes;

@@ -100,30 +100,29 @@ void batch_progress_pass() {
 
 // Message boxes go to standard error. The report of a runtime error answers
 // No, which ends the run.
-int32_t batch_message_box(const std::string& text, const std::string& caption, int32_t style) {
+int32_t batch_message_box(const message_box_report& report, int32_t) {
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
     clear_progress();
-    const int32_t number = error_state.error_pending;
-    if ((style & box_yes_no) != 0) {
+    if (report.kind == box_kind_runtime_error) {
         // Relaxed: read by the exit sequence after the program thread parks.
         run_state.exit_code.store(batch_runtime_error, std::memory_order_relaxed);
         // The cause, when the message does not say it: "(no space left on
         // the device)".
         const std::string cause =
             error_state.error_cause != nullptr ? std::string(" (") + error_state.error_cause + ")" : std::string();
-        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s%s\n", number,
-                     static_cast<unsigned>(error_state.error_line), error_message(number), cause.c_str());
+        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s%s\n", report.number,
+                     static_cast<unsigned>(report.line), error_message(report.number), cause.c_str());
         std::fflush(stderr);
         return button_no;
     }
-    if (caption.rfind("Critical Error #", 0) == 0 && text.rfind("Line:", 0) == 0) {
-        std::fprintf(stderr, "plyconv: critical error %d at line %u: %s\n", number,
-                     static_cast<unsigned>(error_state.error_line), error_message(number));
+    if (report.kind == box_kind_error_ending) {
+        std::fprintf(stderr, "plyconv: critical error %d at line %u: %s\n", report.number,
+                     static_cast<unsigned>(report.line), error_message(report.number));
     } else {
-        std::string flat = text;
+        std::string flat = report.text;
         for (char& c : flat)
             if (c == '\n') c = ' ';
-        std::fprintf(stderr, "plyconv: %s: %s\n", caption.c_str(), flat.c_str());
+        std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
     }
     std::fflush(stderr);
     return button_ok;

@@ -40,9 +40,9 @@ void terminal_box_slot_attach(void (*serve_here)()) {
     loop_thread = std::this_thread::get_id();
 }
 
-int32_t terminal_message_box(const std::string& text, const std::string& caption, int32_t style) {
+int32_t terminal_message_box(const message_box_report& report, int32_t style) {
     if (!terminal_tty_active()) {
-        write_stderr(caption + ": " + text + "\n");
+        write_stderr(report.caption + ": " + report.text + "\n");
         return button_failed;
     }
     const bool on_loop = serve_on_loop != nullptr && std::this_thread::get_id() == loop_thread;
@@ -53,7 +53,7 @@ int32_t terminal_message_box(const std::string& text, const std::string& caption
         if (slot.state.compare_exchange_weak(expected, slot_filling, std::memory_order_acquire)) break;
         run_sleep_ms(10);
     }
-    slot.box = terminal_box{text, caption, style};
+    slot.box = terminal_box{report.text, report.caption, style};
     // Release: the box is complete before the loop can see it posted.
     slot.state.store(slot_posted, std::memory_order_release);
     if (on_loop) {

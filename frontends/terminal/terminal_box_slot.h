@@ -16,13 +16,14 @@
 #include <string>
 
 #include "frontends/terminal/terminal_box.h"
+#include "runtime/errors/errors.h"
 
 // The handler for message_box_set_handler: shows the box in the terminal and
 // returns the button chosen. On the loop's own thread it runs the loop
 // itself (serve_here) until the box is answered. While no terminal is
 // active it writes "caption: text" to standard error and returns
 // button_failed, as the runtime does without a front end.
-int32_t terminal_message_box(const std::string& text, const std::string& caption, int32_t style);
+int32_t terminal_message_box(const message_box_report& report, int32_t style);
 
 // The terminal loop's side. terminal_box_serve_here is what a box shown
 // on the loop's thread runs until its answer is in.

@@ -22,7 +22,7 @@
 // Shows the box and returns the button chosen: button_ok, button_yes or
 // button_no (runtime/errors/errors.h). When no display can show it, writes
 // "caption: text" to standard error and returns button_failed (0).
-// Suitable as the handler of message_box_set_handler.
+// The window front end hands it the caption and text of every box.
 int32_t platform_message_box(const std::string& text, const std::string& caption, int32_t style);
 
 // The window the boxes belong to (kept above it, centred over it); 0 for

@@ -89,6 +89,11 @@ bool display_has_opengl() {
     return has;
 }
 
+// Boxes are the X dialog's: it shows their caption and text.
+int32_t window_message_box(const message_box_report& report, int32_t style) {
+    return platform_message_box(report.text, report.caption, style);
+}
+
 } // namespace
 
 void window_run(int argc, char** argv, void (*program)()) {
@@ -104,7 +109,7 @@ void window_run(int argc, char** argv, void (*program)()) {
                      platform_display_name());
         process_end(1);
     }
-    message_box_set_handler(platform_message_box);
+    message_box_set_handler(window_message_box);
     // Alt+Enter cycles the window's full-screen modes.
     key_set_alt_enter_hook(full_screen_cycle);
 

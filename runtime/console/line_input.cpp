@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int32_t no_memory_for_start_copy = 516;
-constexpr int32_t no_memory_for_work_copy = 517;
+constexpr int32_t no_memory_for_start_copy = error_out_of_memory_16;
+constexpr int32_t no_memory_for_work_copy = error_out_of_memory_17;
 constexpr int32_t key_poll_ms = 10;
 constexpr int32_t frame_wait_poll_ms = 1;
 constexpr int32_t tab_width = 8;

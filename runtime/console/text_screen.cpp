@@ -17,7 +17,6 @@ namespace {
 constexpr uint8_t blank_character = 32;
 constexpr uint8_t initial_attribute = 7;
 constexpr int32_t tab_width = 8;
-constexpr int32_t illegal_function_call = 5;
 
 // Page 0 is screen.cells; pages 1-7 exist as text memory but nothing
 // selects them.
@@ -186,7 +185,7 @@ void screen_print_page(int32_t handle, byte_string* text, int32_t line_end) {
     if (error_is_pending()) return;
     text_screen* page = screen_page(handle);
     if (page == nullptr) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     page_print(*page, text->bytes, text->length, line_end, handle == 0);
@@ -202,7 +201,7 @@ void screen_newline() { page_newline(screen, true); }
 void screen_set_view(int32_t top, int32_t bottom) {
     if (error_is_pending()) return;
     if (top < 1 || top > bottom || bottom > screen.rows) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     screen.view_top = static_cast<int16_t>(top);
@@ -260,7 +259,7 @@ void screen_copy(int32_t source, int32_t destination) {
     text_screen* from = screen_page(source);
     text_screen* to = screen_page(destination);
     if (from == nullptr || to == nullptr || from->columns != to->columns || from->rows != to->rows) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     if (from == to) return;
@@ -271,7 +270,7 @@ void screen_free(int32_t handle) {
     if (error_is_pending()) return;
     text_screen* page = screen_page(handle);
     if (handle == 0 || page == nullptr) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return;
     }
     delete[] page->cells;

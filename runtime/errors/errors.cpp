@@ -37,11 +37,11 @@ void write_stderr(const char* text) {
     }
 }
 
-[[noreturn]] void end_with_critical_box(const char* text, const char* caption) {
+[[noreturn]] void end_with_critical_box(int32_t n, const char* text, const char* caption) {
     std::free(memory_reserve);
     memory_reserve = nullptr;
     if (box_handler != nullptr) {
-        box_handler(text, caption, box_ok | box_system_modal);
+        box_handler({box_kind_critical, n, 0, caption, text}, box_ok | box_system_modal);
     } else {
         write_stderr(caption);
         write_stderr(": ");
@@ -53,14 +53,14 @@ void write_stderr(const char* text) {
 
 std::string unsigned_text(int32_t n) { return std::to_string(static_cast<uint32_t>(n)); }
 
-void arithmetic_fault(int) { raise_error(11); }
+void arithmetic_fault(int) { raise_error(error_division_by_zero); }
 
 } // namespace
 
 int32_t raise_error(int32_t n) {
-    if (const char* text = critical_error_text(n)) end_with_critical_box(text, critical_error_caption(n));
+    if (const char* text = critical_error_text(n)) end_with_critical_box(n, text, critical_error_caption(n));
     if (error_state.error_pending != 0) return error_state.error_pending;
-    if (n <= 0) n = 5;
+    if (n <= 0) n = error_illegal_function_call;
     error_state.error_pending = n;
     error_state.error_cause = nullptr;
     // Relaxed: the program thread itself polls this at its statement end.
@@ -77,7 +77,7 @@ int32_t raise_error_because(int32_t n, const char* cause) {
 
 void report_error() {
     const int32_t n = error_state.error_pending;
-    const bool critical = n >= 300 && n <= 313;
+    const bool critical = n >= error_memory_region_out_of_range && n <= error_source_and_destination_memory_freed;
     std::string text = "Line:" + unsigned_text(error_state.error_line) + "\n" + error_message(n);
     if (const char* cause = error_state.error_cause) {
         std::string line = cause;
@@ -85,12 +85,14 @@ void report_error() {
         text += "\n" + line;
     }
     if (!critical) text += "\nContinue?";
-    const std::string caption = (critical ? "Critical Error #" : "Unhandled Error #") + unsigned_text(n);
+    const message_box_report report{critical ? box_kind_error_ending : box_kind_runtime_error, n,
+                                    static_cast<uint32_t>(error_state.error_line),
+                                    (critical ? "Critical Error #" : "Unhandled Error #") + unsigned_text(n), text};
     if (critical) {
-        show_message_box(text, caption, box_ok);
+        show_message_box(report, box_ok);
         process_end(critical_exit_code);
     }
-    if (show_message_box(text, caption, box_yes_no | box_system_modal) == button_no) {
+    if (show_message_box(report, box_yes_no | box_system_modal) == button_no) {
         // The error stays pending, so the exit sequence's close of all
         // channels does nothing; the process end writes out what the file
         // layer still holds. Relaxed: read by the exit sequence after this
@@ -110,13 +112,13 @@ void report_error() {
 
 void message_box_set_handler(message_box_handler handler) { box_handler = handler; }
 
-int32_t show_message_box(const std::string& text, const std::string& caption, int32_t style) {
-    if (box_handler != nullptr) return box_handler(text, caption, style);
-    write_stderr((caption + ": " + text + "\n").c_str());
+int32_t show_message_box(const message_box_report& report, int32_t style) {
+    if (box_handler != nullptr) return box_handler(report, style);
+    write_stderr((report.caption + ": " + report.text + "\n").c_str());
     return button_failed;
 }
 
-void show_alert(const std::string& text) { show_message_box(text, "Alert", box_ok); }
+void show_alert(const std::string& text) { show_message_box({box_kind_message, 0, 0, "Alert", text}, box_ok); }
 
 void show_alert_number(int32_t n) { show_alert(std::to_string(n)); }
 

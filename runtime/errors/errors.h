@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/errors/error_numbers.h"
+
 struct runtime_error_state {
     int32_t error_pending = 0; // number raised and not yet reported, 0 if none
     int32_t error_line = 0;    // line of the statement that raised it (shown unsigned)
@@ -26,7 +28,7 @@ extern runtime_error_state error_state;
 
 inline bool error_is_pending() { return error_state.error_pending != 0; }
 
-// Raises error n. A critical number shows its box and ends the process at once
+// Raises error n (an error_number). A critical number shows its box and ends the process at once
 // (never returns). Otherwise the first error of a statement wins: while one is
 // pending, n is dropped. 0 or a negative number becomes 5. Sets event_pending.
 // Returns the number now pending.
@@ -50,8 +52,24 @@ const char* error_message(int32_t n);
 void report_error();
 
 // Message boxes. The front end (window, terminal, batch) installs the handler
-// that really shows the box; without one the text goes to standard error and
-// the box counts as failed (0).
+// that really shows the box; without one "caption: text" goes to standard
+// error and the box counts as failed (0). A box is handed over as a record:
+// what it reports as well as the caption and text it shows, so that a
+// front end that does not draw boxes (batch mode) has the number and line
+// at hand instead of reading them back out of the text.
+enum message_box_kind : int32_t {
+    box_kind_message = 0,    // a message of its own (an alert): number and line 0
+    box_kind_runtime_error,  // the report of a runtime error: Yes goes on, No ends the program
+    box_kind_error_ending,   // the report of a runtime error that ends the process (300-313): OK
+    box_kind_critical,       // a critical error, which ends the process at once: line 0
+};
+struct message_box_report {
+    message_box_kind kind = box_kind_message;
+    int32_t number = 0;     // the error's number
+    uint32_t line = 0;      // the line of the statement that raised it
+    std::string caption;    // shown as the box's title
+    std::string text;       // shown in the box, rows separated by "\n"
+};
 enum message_box_style : int32_t {
     box_ok = 0x0,
     box_yes_no = 0x4,
@@ -63,10 +81,10 @@ enum message_box_button : int32_t {
     button_yes = 6,
     button_no = 7,
 };
-using message_box_handler = int32_t (*)(const std::string& text, const std::string& caption, int32_t style);
+using message_box_handler = int32_t (*)(const message_box_report& report, int32_t style);
 
 void message_box_set_handler(message_box_handler handler);
-int32_t show_message_box(const std::string& text, const std::string& caption, int32_t style);
+int32_t show_message_box(const message_box_report& report, int32_t style);
 void show_alert(const std::string& text);
 void show_alert_number(int32_t n);
 

@@ -27,34 +27,34 @@ int32_t transfer_start(int32_t channel, int64_t position, const byte_region* reg
                        bool writing, int64_t* offset) {
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return -1;
     }
     const file_channel* s = handle_slot(slot);
     if (s->mode != mode_random && s->mode != mode_binary) {
-        raise_error(54); // Bad file mode
+        raise_error(error_bad_file_mode);
         return -1;
     }
     if (writing ? !s->can_write : !s->can_read) {
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return -1;
     }
     const bool random = s->mode == mode_random;
     if (random && region->length > s->record_length) {
-        raise_error(59); // Bad record length
+        raise_error(error_bad_record_length);
         return -1;
     }
     *offset = handle_current_position;
     if (!position_given) return slot;
     if (position < 1) {
-        raise_error(63); // Bad record number
+        raise_error(error_bad_record_number);
         return -1;
     }
     *offset = position - 1;
     // A record number whose byte offset is beyond 64 bits is a position the
     // file cannot be moved to.
     if (random && __builtin_mul_overflow(position - 1, s->record_length, offset)) {
-        raise_error(54); // Bad file mode
+        raise_error(error_bad_file_mode);
         return -1;
     }
     return slot;
@@ -69,7 +69,7 @@ void move_to_record_end(int32_t slot, int64_t position, const byte_region* regio
     const bool overflow = position_given
                               ? __builtin_mul_overflow(position, s->record_length, &record_end)
                               : __builtin_add_overflow(s->position, s->record_length - region->length, &record_end);
-    if (overflow || handle_failed(handle_seek(slot, record_end))) raise_error(54); // Bad file mode
+    if (overflow || handle_failed(handle_seek(slot, record_end))) raise_error(error_bad_file_mode);
 }
 
 } // namespace
@@ -83,7 +83,7 @@ byte_region* byte_region_make(void* address, int32_t length, byte_region* record
 byte_region* byte_region_temp(void* address, int32_t length) {
     if (regions_used == regions_per_block) {
         auto* block = static_cast<region_block*>(std::calloc(1, sizeof(region_block)));
-        if (block == nullptr) raise_error(504); // Out of memory: ends the process
+        if (block == nullptr) raise_error(error_out_of_memory_4); // ends the process
         block->previous = newest_block;
         newest_block = block;
         regions_used = 0;
@@ -123,11 +123,11 @@ void channel_read_raw(int32_t channel, int32_t offset, void* destination, int32_
     if (error_is_pending()) return;
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return;
     }
     if (!handle_slot(slot)->can_read) {
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return;
     }
     int32_t done = 0;
@@ -143,11 +143,11 @@ void channel_write_raw(int32_t channel, int32_t offset, const void* source, int3
     if (error_is_pending()) return;
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return;
     }
     if (!handle_slot(slot)->can_write) {
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return;
     }
     if (handle_status status = handle_write(slot, offset, source, count); status != handle_ok)

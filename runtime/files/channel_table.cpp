@@ -31,23 +31,25 @@ void table_unbind(std::map<int32_t, int32_t>::iterator it) {
 int32_t channel_open_error(handle_status status) {
     switch (status) {
     case handle_no_such_directory:
-        return 76; // Path not found
+        return error_path_not_found;
     case handle_access_refused:
     case handle_is_directory:
-        return 70; // Permission denied
+        return error_permission_denied;
     case handle_device_unavailable:
-        return 68; // Device unavailable
+        return error_device_unavailable;
     case handle_bad_name:
-        return 64; // Bad file name
+        return error_bad_file_name;
     default:
-        return 53; // File not found: no such file, too many files, any other failure
+        return error_file_not_found; // no such file, too many files, any other failure
     }
 }
 
 namespace {
 
 // A read of the first byte or a look at the length right after an open.
-int32_t open_check_error(handle_status status) { return handle_refused(status) ? 70 : 75; }
+int32_t open_check_error(handle_status status) {
+    return handle_refused(status) ? error_permission_denied : error_path_file_access_error;
+}
 
 bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
     return mode >= mode_random_default && mode <= mode_append && access >= 0 && access <= 3 && sharing >= 0 &&
@@ -57,11 +59,11 @@ bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
 // A number an open may bind: positive and not bound. Raises 52 or 55 when not.
 bool channel_number_free(int32_t channel) {
     if (channel <= 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return false;
     }
     if (channel_table.count(channel) != 0) {
-        raise_error(55); // File already open
+        raise_error(error_file_already_open);
         return false;
     }
     return true;
@@ -128,22 +130,22 @@ void channel_raise_open_error(handle_status status) {
 void channel_raise_transfer_error(handle_status status) {
     switch (status) {
     case handle_invalid_slot:
-        raise_error(258); // Invalid handle
+        raise_error(error_invalid_handle);
         return;
     case handle_not_permitted:
-        raise_error(54); // Bad file mode
+        raise_error(error_bad_file_mode);
         return;
     case handle_negative_position:
-        raise_error(5); // Illegal function call
+        raise_error(error_illegal_function_call);
         return;
     case handle_access_refused:
     case handle_is_directory:
-        raise_error_because(70, handle_status_cause(status)); // Permission denied
+        raise_error_because(error_permission_denied, handle_status_cause(status));
         return;
     default:
         // Path/File access error: other failures, short writes; a full
         // device or the file size limit named as the cause.
-        raise_error_because(75, handle_status_cause(status));
+        raise_error_because(error_path_file_access_error, handle_status_cause(status));
         return;
     }
 }
@@ -155,7 +157,7 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
     // A record length of -1 counts as none given.
     if (record_length_given && record_length == -1) record_length_given = false;
     if ((record_length_given && record_length < 1) || !codes_valid(mode, access, sharing)) {
-        raise_error(5); // Illegal function call
+        raise_error(error_illegal_function_call);
         return;
     }
     if (!channel_number_free(channel)) return;

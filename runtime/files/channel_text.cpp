@@ -95,16 +95,16 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
     if (error_is_pending() || channel < 0) return;
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return;
     }
     file_channel* s = handle_slot(slot);
     if (s->mode != mode_output) {
-        raise_error(54); // Bad file mode
+        raise_error(error_bad_file_mode);
         return;
     }
     if (!s->can_write) {
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return;
     }
 
@@ -154,16 +154,16 @@ void channel_read_line(int32_t channel, byte_string* target) {
     if (error_is_pending()) return;
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return;
     }
     const file_channel* s = handle_slot(slot);
     if (!s->can_read) {
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return;
     }
     if (s->mode != mode_input && s->mode != mode_binary) {
-        raise_error(54); // Bad file mode
+        raise_error(error_bad_file_mode);
         return;
     }
     const bool input_mode = s->mode == mode_input;
@@ -181,7 +181,7 @@ void channel_read_line(int32_t channel, byte_string* target) {
         if (byte == byte_end) {
             if (any_byte) break;
             string_assign(target, string_from_text(""));
-            raise_error(62); // Input past end of file
+            raise_error(error_input_past_end_of_file);
             return;
         }
         any_byte = true;
@@ -204,7 +204,7 @@ void channel_read_line(int32_t channel, byte_string* target) {
 int32_t channel_at_end(int32_t channel) {
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) {
-        raise_error(52); // Bad file name or number
+        raise_error(error_bad_file_name_or_number);
         return 0;
     }
     const file_channel* s = handle_slot(slot);

@@ -47,7 +47,7 @@ void delete_files(byte_string* pattern) {
 
     std::vector<handle_dir_entry> entries;
     if (last.empty() || handle_list_directory(directory, &entries) != handle_ok) {
-        raise_error(53); // File not found
+        raise_error(error_file_not_found);
         return;
     }
     int32_t deleted = 0;
@@ -55,12 +55,12 @@ void delete_files(byte_string* pattern) {
         if (entry.is_directory || !name_matches(entry.name, last)) continue;
         if (handle_status status = handle_delete(directory + entry.name); status != handle_ok) {
             // What was deleted before stays deleted.
-            raise_error(handle_refused(status) ? 55 : 53); // File already open / File not found
+            raise_error(handle_refused(status) ? error_file_already_open : error_file_not_found);
             return;
         }
         ++deleted;
     }
-    if (deleted == 0) raise_error(53); // File not found: no match, or only directories
+    if (deleted == 0) raise_error(error_file_not_found); // no match, or only directories
 }
 
 void rename_file(byte_string* old_name, byte_string* new_name) {
@@ -70,14 +70,14 @@ void rename_file(byte_string* old_name, byte_string* new_name) {
         return;
     case handle_no_such_file:
     case handle_no_such_directory:
-        raise_error(53); // File not found
+        raise_error(error_file_not_found);
         return;
     case handle_access_refused:
     case handle_is_directory:
-        raise_error(75); // Path/File access error
+        raise_error(error_path_file_access_error);
         return;
     default:
-        raise_error(5); // Illegal function call
+        raise_error(error_illegal_function_call);
         return;
     }
 }

@@ -63,7 +63,7 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
                                       static_cast<int32_t>(pattern.size()));
     const size_t marks = made.rfind("XXXXXX");
     if (marks == std::string::npos) {
-        raise_error(5); // Illegal function call: no place for the unique part
+        raise_error(error_illegal_function_call); // no place for the unique part
         return;
     }
     // Made and listed with no end at once in between, so that no end can
@@ -78,7 +78,7 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
         return;
     }
     if (!listed) {
-        raise_error(53); // File not found: no name this program could keep track of
+        raise_error(error_file_not_found); // no name this program could keep track of
         return;
     }
     channel_open(string_from_bytes(made.data(), static_cast<int32_t>(made.size())), mode,
@@ -96,11 +96,11 @@ void temporary_remove(const std::string& name) {
     temporary_entry* entry = list_find(name);
     const handle_status status = handle_delete(name);
     if (handle_refused(status)) {
-        raise_error(55); // File already open
+        raise_error(error_file_already_open);
         return;
     }
     if (entry != nullptr) list_drop(entry);
-    if (status != handle_ok) raise_error(53); // File not found
+    if (status != handle_ok) raise_error(error_file_not_found);
 }
 
 void temporary_put_in_place(const std::string& name, const std::string& final_name) {
@@ -116,13 +116,13 @@ void temporary_put_in_place(const std::string& name, const std::string& final_na
         return;
     case handle_access_refused:
     case handle_is_directory:
-        raise_error_because(70, handle_status_cause(status)); // Permission denied
+        raise_error_because(error_permission_denied, handle_status_cause(status));
         return;
     case handle_no_such_directory:
-        raise_error(76); // Path not found
+        raise_error(error_path_not_found);
         return;
     default:
-        raise_error_because(75, handle_status_cause(status)); // Path/File access error
+        raise_error_because(error_path_file_access_error, handle_status_cause(status));
         return;
     }
 }

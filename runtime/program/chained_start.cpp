@@ -206,7 +206,7 @@ void chained_start_restore(const chained_start_entry* entries, int32_t count) {
     // (then it was not read).
     if (!error_is_pending()) {
         if (const handle_status status = handle_delete(file_name); status != handle_ok)
-            raise_error(status == handle_access_refused ? 55 : 53); // File already open / File not found
+            raise_error(status == handle_access_refused ? error_file_already_open : error_file_not_found);
     }
     // The path takes the file names' separators: a backslash is a slash too.
     // Nothing read (the file could not be opened): no change.

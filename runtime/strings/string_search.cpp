@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t illegal_function_call = 5;
 
 // Every byte value once, so that a one-byte string is a literal over this
 // table instead of new storage.
@@ -50,7 +49,7 @@ int32_t string_find(int32_t start, byte_string* s, byte_string* pattern, bool ha
 
 byte_string* string_from_code(int32_t code) {
     if (code < 0 || code > 255) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return string_from_bytes(nullptr, 0);
     }
     return string_from_bytes(&byte_table.values[code], 1);
@@ -58,7 +57,7 @@ byte_string* string_from_code(int32_t code) {
 
 int32_t string_code_at(byte_string* s, int32_t index) {
     if (index < 1 || index > s->length) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     return s->bytes[index - 1];
@@ -66,7 +65,7 @@ int32_t string_code_at(byte_string* s, int32_t index) {
 
 int32_t string_first_code(byte_string* s) {
     if (s->length == 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     return s->bytes[0];

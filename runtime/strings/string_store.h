@@ -13,12 +13,13 @@
 
 #include <cstdint>
 
+#include "runtime/errors/error_numbers.h"
 #include "runtime/strings/byte_string.h"
 
 // Critical error numbers of the store, one per storage table.
-inline constexpr int32_t string_bytes_out_of_memory = 508;
-inline constexpr int32_t string_records_out_of_memory = 509;
-inline constexpr int32_t string_list_out_of_memory = 510;
+inline constexpr int32_t string_bytes_out_of_memory = error_out_of_memory_8;
+inline constexpr int32_t string_records_out_of_memory = error_out_of_memory_9;
+inline constexpr int32_t string_list_out_of_memory = error_out_of_memory_10;
 
 // The height of the temporaries list (string_temporaries_height()). The
 // statement end compares it with its mark itself, so that a statement that

@@ -12,8 +12,6 @@ namespace {
 // Puts the pending value into a scanned numeric field.
 using field_writer = void (*)(const template_field& field, const void* value, template_sink* sink);
 
-constexpr int32_t illegal_function_call = 5;
-constexpr int32_t type_mismatch = 13;
 
 // Returns result after handing the collected bytes to the output.
 int32_t finish(template_sink* sink, int32_t result) {
@@ -25,13 +23,13 @@ int32_t run_template(byte_string* t, int32_t start, byte_string* output, field_w
     if (error_is_pending()) return 0;
     const int32_t length = t != nullptr ? t->length : 0;
     if (length <= 0) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     // A position is only ever one this engine returned; any other would read
     // outside the template.
     if (start < 0 || start >= length) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
 
@@ -54,7 +52,7 @@ int32_t run_template(byte_string* t, int32_t start, byte_string* output, field_w
         if (template_string_field_at(t, p)) {
             if (!pending) return finish(&sink, p);
             finish(&sink, 0);
-            raise_error(type_mismatch);
+            raise_error(error_type_mismatch);
             return 0;
         }
         // Literal text; "_" takes the byte after it literally (a final "_"
@@ -69,7 +67,7 @@ int32_t run_template(byte_string* t, int32_t start, byte_string* output, field_w
             // numeric field, and going round again would never end.
             if (start == 0 || wrapped) {
                 finish(&sink, 0);
-                raise_error(illegal_function_call);
+                raise_error(error_illegal_function_call);
                 return 0;
             }
             wrapped = true;
@@ -112,7 +110,7 @@ int32_t format_float32_with_template(byte_string* template_text, float value, in
                                      byte_string* output) {
     if (error_is_pending()) return 0;
     if (!std::isfinite(value)) {
-        raise_error(illegal_function_call);
+        raise_error(error_illegal_function_call);
         return 0;
     }
     return run_template(template_text, position, output, write_float32, &value);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t overflow_error = 6;
 
 // Significant digits kept on the stack; a text with more moves its digit list
 // to string storage large enough for every byte of the text.
@@ -62,7 +61,7 @@ long double prefixed_number(const uint8_t* text, int32_t length) {
     // the first of them may only be 1.
     const bool too_many = base == 16 ? counted > 16 : counted > 22 || (counted == 22 && first != '1');
     if (too_many) {
-        raise_error(overflow_error);
+        raise_error(error_overflow);
         return 0;
     }
     return static_cast<long double>(static_cast<int64_t>(pattern));

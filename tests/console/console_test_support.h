@@ -20,8 +20,8 @@ inline std::vector<std::string>& recorded_boxes() {
     return boxes;
 }
 
-inline int32_t record_box(const std::string& text, const std::string& caption, int32_t) {
-    recorded_boxes().push_back(caption + ": " + text);
+inline int32_t record_box(const message_box_report& report, int32_t) {
+    recorded_boxes().push_back(report.caption + ": " + report.text);
     return button_ok;
 }
 

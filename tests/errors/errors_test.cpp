@@ -1,6 +1,7 @@
 // Raising, holding and reporting numbered runtime errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,15 @@ namespace {
 struct shown_box {
     std::string text, caption;
     int32_t style;
+    message_box_kind kind;
+    int32_t number;
+    uint32_t line;
 };
 std::vector<shown_box> boxes;
 int32_t next_answer = button_yes;
 
-int32_t recording_box(const std::string& text, const std::string& caption, int32_t style) {
-    boxes.push_back({text, caption, style});
+int32_t recording_box(const message_box_report& report, int32_t style) {
+    boxes.push_back({report.text, report.caption, style, report.kind, report.number, report.line});
     return next_answer;
 }
 
@@ -47,6 +51,20 @@ TEST_F(ErrorsTest, MessagesOfTheTable) {
         {-1, "Unprintable error"},
     };
     for (const auto& c : cases) EXPECT_STREQ(error_message(c.number), c.message) << c.number;
+    // The names the raising code uses stand for the numbers of their messages.
+    struct {
+        error_number name;
+        int32_t number;
+    } names[] = {
+        {error_illegal_function_call, 5},   {error_overflow, 6},           {error_type_mismatch, 13},
+        {error_bad_file_name_or_number, 52}, {error_file_not_found, 53},    {error_bad_file_mode, 54},
+        {error_file_already_open, 55},      {error_bad_record_length, 59}, {error_input_past_end_of_file, 62},
+        {error_bad_record_number, 63},      {error_bad_file_name, 64},     {error_device_unavailable, 68},
+        {error_permission_denied, 70},      {error_path_file_access_error, 75}, {error_path_not_found, 76},
+        {error_invalid_handle, 258},        {error_division_by_zero, 11},  {error_out_of_memory_4, 504},
+        {error_out_of_memory_8, 508},       {error_out_of_memory_10, 510},
+    };
+    for (const auto& n : names) EXPECT_EQ(static_cast<int32_t>(n.name), n.number);
     EXPECT_EQ(error_message_count(), 68);
 }
 
@@ -72,6 +90,9 @@ TEST_F(ErrorsTest, ReportTextAndCaption) {
     EXPECT_EQ(boxes[0].text, "Line:308\nFile not found\nContinue?");
     EXPECT_EQ(boxes[0].caption, "Unhandled Error #53");
     EXPECT_EQ(boxes[0].style, box_yes_no | box_system_modal);
+    EXPECT_EQ(boxes[0].kind, box_kind_runtime_error);
+    EXPECT_EQ(boxes[0].number, 53);
+    EXPECT_EQ(boxes[0].line, 308u);
     EXPECT_EQ(error_state.error_pending, 0) << "Yes goes on with the error cleared";
 }
 
@@ -82,6 +103,7 @@ TEST_F(ErrorsTest, LineIsShownUnsigned) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Line:4294967295\nUnprintable error\nContinue?");
     EXPECT_EQ(boxes[0].caption, "Unhandled Error #200");
+    EXPECT_EQ(boxes[0].line, 4294967295u);
 }
 
 TEST_F(ErrorsTest, FailedBoxBehavesAsYes) {
@@ -98,6 +120,8 @@ TEST_F(ErrorsTest, AlertsHaveTheirCaption) {
     EXPECT_EQ(boxes[0].caption, "Alert");
     EXPECT_EQ(boxes[0].text, "gluBuild2DMipmaps failed");
     EXPECT_EQ(boxes[0].style, box_ok);
+    EXPECT_EQ(boxes[0].kind, box_kind_message);
+    EXPECT_EQ(boxes[0].number, 0);
     EXPECT_EQ(boxes[1].text, "-1282");
 }
 
@@ -146,6 +170,29 @@ TEST_F(ErrorsDeathTest, CriticalReportOfMemoryRegionErrors) {
             report_error();
         },
         ::testing::ExitedWithCode(0), "Critical Error #300: Line:12\nMemory region out of range\n$");
+}
+
+// The records of the boxes that end the process, written by a handler
+// that then answers OK.
+int32_t describing_box(const message_box_report& report, int32_t style) {
+    std::fprintf(stderr, "kind %d number %d line %u style %d [%s] [%s]\n", static_cast<int>(report.kind),
+                 report.number, report.line, style, report.caption.c_str(), report.text.c_str());
+    return button_ok;
+}
+
+TEST_F(ErrorsDeathTest, BoxesThatEndTheProcessAreHandedTheirRecords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    message_box_set_handler(describing_box);
+    EXPECT_EXIT(raise_error(error_out_of_memory_8), ::testing::ExitedWithCode(0),
+                "kind 3 number 508 line 0 style 4096 \\[Critical Error #8\\] \\[Out of memory\\]");
+    EXPECT_EXIT(
+        {
+            raise_error(error_memory_region_out_of_range);
+            error_state.error_line = 12;
+            report_error();
+        },
+        ::testing::ExitedWithCode(0),
+        "kind 2 number 300 line 12 style 0 \\[Critical Error #300\\] \\[Line:12\nMemory region out of range\\]");
 }
 
 volatile int divisor = 0;

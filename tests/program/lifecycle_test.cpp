@@ -32,7 +32,7 @@ TEST(StatementTest, ReleasesTemporariesAndHandsBackTheResult) {
     EXPECT_EQ(string_temporaries_height(), before);
 }
 
-int32_t answer_yes(const std::string&, const std::string&, int32_t) { return button_yes; }
+int32_t answer_yes(const message_box_report&, int32_t) { return button_yes; }
 
 TEST(StatementTest, PendingErrorIsReportedWithTheStatementLine) {
     message_box_set_handler(answer_yes);
@@ -98,7 +98,7 @@ TEST(LifecycleDeathTest, CloseRequestParksTheProgramAtAStatementBoundary) {
         ::testing::ExitedWithCode(0), "");
 }
 
-int32_t answer_no(const std::string&, const std::string&, int32_t) {
+int32_t answer_no(const message_box_report&, int32_t) {
     run_state.exit_code = 7; // tells the parent that the box was shown
     return button_no;
 }
@@ -121,8 +121,10 @@ TEST(LifecycleDeathTest, NoAnswerEndsWithoutThePrompt) {
         ::testing::ExitedWithCode(7), "");
 }
 
-int32_t answer_no_for_line_370(const std::string& text, const std::string&, int32_t) {
-    run_state.exit_code = text.rfind("Line:370\n", 0) == 0 ? 9 : 1;
+int32_t answer_no_for_line_370(const message_box_report& report, int32_t) {
+    const bool line_370 = report.kind == box_kind_runtime_error && report.line == 370 &&
+                          report.text.rfind("Line:370\n", 0) == 0;
+    run_state.exit_code = line_370 ? 9 : 1;
     return button_no;
 }
 
@@ -179,7 +181,7 @@ void program_with_a_report() {
 
 // A box answered Yes after Ctrl+Break was pressed while it was open, and
 // after the exit sequence had started waiting for the program.
-int32_t ctrl_break_then_yes(const std::string&, const std::string&, int32_t) {
+int32_t ctrl_break_then_yes(const message_box_report&, int32_t) {
     key_down(key_code_ctrl_break);
     key_up(key_code_ctrl_break);
     while (run_state.stop_program.load() == 0) run_sleep_ms(1);
@@ -201,7 +203,7 @@ TEST(LifecycleDeathTest, CtrlBreakWhileTheReportIsOpenEndsBeforeTheNextStatement
         ::testing::ExitedWithCode(5), "");
 }
 
-int32_t pause_then_yes(const std::string&, const std::string&, int32_t) {
+int32_t pause_then_yes(const message_box_report&, int32_t) {
     key_down(key_code_pause);
     key_up(key_code_pause);
     box_answered = true;

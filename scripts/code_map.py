@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes CODE-MAP.md: one line per source file, taken from the first comment
-line of the file. Run it after adding or renaming files:
+"""Writes CODE-MAP.md: one line per folder, then one line per source file,
+each taken from the first comment of the folder's CMakeLists.txt (or its
+README.md) and of the file. Run it after adding, moving or renaming files:
     python3 scripts/code_map.py > CODE-MAP.md
 """
 import os
@@ -10,6 +11,14 @@ top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 files = subprocess.run(["git", "ls-files"], cwd=top, capture_output=True, text=True, check=True).stdout.split()
 wanted = (".h", ".cpp", ".py", ".sh")
 skip_dirs = ("fuzz/corpus", "tests/reliability/crashers")
+
+# Folders that have neither a CMakeLists.txt nor a README.md to say it.
+folder_notes = {
+    "cmake": "The Debian package (CPack) and the link check of the libraries.",
+    "samples": "The sample mesh knot.ply (a trefoil knot of 3072 triangles) and the script that makes it.",
+    "scripts": "Installing what the build needs, building and running the program and the tests, "
+    "and the scripts that make the font, the icon, the screenshot and this map.",
+}
 
 
 def comment_lines(path):
@@ -32,24 +41,60 @@ def comment_lines(path):
     return " ".join(text)
 
 
+def first_sentence(text):
+    cut = text.find(". ")
+    return text[: cut + 1] if cut >= 0 else text
+
+
 def summary(path):
     text = comment_lines(path)
     if not text and path.endswith(".cpp") and os.path.exists(os.path.join(top, path[:-4] + ".h")):
         text = comment_lines(path[:-4] + ".h")
-    cut = text.find(". ")
-    if cut >= 0:
-        text = text[: cut + 1]
-    return text
+    return first_sentence(text)
 
+
+def readme_lines(path):
+    """The first paragraph of a README after its title, joined into one line."""
+    text = []
+    with open(os.path.join(top, path), encoding="utf-8") as f:
+        for line in f:
+            s = line.strip()
+            if s.startswith("#") or (not s and not text):
+                continue
+            if not s:
+                break
+            text.append(s)
+    return " ".join(text)
+
+
+def folder_summary(folder):
+    if folder in folder_notes:
+        return folder_notes[folder]
+    for name, read in (("CMakeLists.txt", comment_lines), ("README.md", readme_lines)):
+        path = os.path.join(folder, name)
+        if path in files:
+            text = first_sentence(read(path))
+            if text:
+                return text
+    return ""
+
+
+listed = [p for p in sorted(files) if p.endswith(wanted) and not p.startswith(skip_dirs)]
+folders = sorted({os.path.dirname(p) or "." for p in listed})
 
 print("# Code map\n")
-print("One line per file: what it is for. Made by `scripts/code_map.py`.\n")
+print("One line per folder, then one line per file: what it is for. Made by `scripts/code_map.py`.")
+print("README.md (Layout) says which folder uses which.\n")
+print("## Folders\n")
+for folder in folders:
+    print(f"- `{folder}/` — {folder_summary(folder) or '(no summary line)'}")
 current = None
-for path in sorted(files):
-    if not path.endswith(wanted) or path.startswith(skip_dirs):
-        continue
+for path in listed:
     folder = os.path.dirname(path) or "."
     if folder != current:
         print(f"\n## {folder}/\n")
+        note = folder_summary(folder)
+        if note:
+            print(f"{note}\n")
         current = folder
     print(f"- `{os.path.basename(path)}` — {summary(path) or '(no summary line)'}")

@@ -20,6 +20,7 @@
 #include "copy_model.h"
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -110,23 +111,19 @@ protected:
         error_state = {};
         converter.at_once = true;
         old_dir_ = fs::current_path();
-        std::string folder = (fs::temp_directory_path() / "plyconv-copy-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-        dir_ = folder;
-        fs::current_path(dir_);
+        fs::current_path(folder_.path());
     }
     void TearDown() override {
         error_state = {};
         channel_close_all();
         fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     // Opens the temporary file on 13 and the final file on 12 as the copy
     // does, and copies the first line by the statements' operations, which
     // leaves a block held for 13 and a run of bytes held for 12.
     void start_copy(const std::string& temporary) {
-        std::ofstream(dir_ / "TEMP1.TMP", std::ios::binary) << temporary;
+        std::ofstream(folder_.at("TEMP1.TMP"), std::ios::binary) << temporary;
         channel_open(literal("TEMP1.TMP"), mode_input, 2, 0, 13, 0, false);
         channel_open(literal("OUT.WRL"), mode_output, 3, 0, 12, 0, false);
         channel_read_line(13, &converter.copy_text);
@@ -137,11 +134,12 @@ protected:
 
     std::string written() {
         channel_close(12);
-        std::ifstream in(dir_ / "OUT.WRL", std::ios::binary);
+        std::ifstream in(folder_.at("OUT.WRL"), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir_, old_dir_;
+    temp_folder folder_;
+    fs::path old_dir_;
 };
 
 TEST_F(CopyAtOnce, TakesTheHeldLinesAndLeavesTheLastOnesVariables) {

@@ -11,15 +11,9 @@
 
 #include "batch_runner.h"
 #include "mesh_lists.h"
+#include "temp_folder.h"
 
 namespace {
-
-std::string file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 struct sample_mesh {
     std::vector<std::string> header;
@@ -75,7 +69,7 @@ sample_mesh read_sample(const std::string& bytes) {
 class SampleMesh : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        bytes = new std::string(file_bytes(PLYCONV_SAMPLE));
+        bytes = new std::string(read_file(PLYCONV_SAMPLE));
         mesh = new sample_mesh(read_sample(*bytes));
         folder = new temp_folder;
         folder->write("knot.ply", *bytes);
@@ -119,7 +113,7 @@ TEST_F(SampleMesh, ItsScriptMakesItByteForByte) {
 }
 
 TEST_F(SampleMesh, TheBuildPutsItNextToTheProgram) {
-    EXPECT_TRUE(file_bytes(PLYCONV_SAMPLE_BESIDE_PROGRAM) == *bytes) << PLYCONV_SAMPLE_BESIDE_PROGRAM;
+    EXPECT_TRUE(read_file(PLYCONV_SAMPLE_BESIDE_PROGRAM) == *bytes) << PLYCONV_SAMPLE_BESIDE_PROGRAM;
 }
 
 TEST_F(SampleMesh, ConvertsInBatchMode) {

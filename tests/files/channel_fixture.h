@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/handle_os.h"
 #include "runtime/strings/byte_string.h"
+#include "temp_folder.h"
 
 class ChannelTest : public ::testing::Test {
 protected:
@@ -27,9 +29,8 @@ protected:
         handle_os = handle_os_default();
         mark_ = string_temporaries_height();
         old_dir_ = std::filesystem::current_path();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "plyconv-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        folder_.emplace();
+        dir_ = folder_->path();
         std::filesystem::current_path(dir_);
     }
 
@@ -42,7 +43,7 @@ protected:
         std::filesystem::current_path(old_dir_);
         std::error_code ignored;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir_, ignored);
+        folder_.reset();
     }
 
     // A string temporary holding a copy of the bytes (the statement end of
@@ -111,7 +112,8 @@ protected:
         return folder;
     }
 
-    std::string dir_;
+    std::optional<temp_folder> folder_;
+    std::string dir_; // its path
 
 private:
     int32_t mark_ = 0;

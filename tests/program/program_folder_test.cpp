@@ -9,6 +9,7 @@
 
 #include "runtime/files/handle_os.h"
 #include "runtime/program/startup.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ TEST_F(program_folder_test, UnderUsrOrNotWritableIsASystemFolder) {
 }
 
 TEST(ProgramFolderPosixTest, AWritableScratchFolderIsNotASystemFolder) {
-    char folder[] = "/tmp/plyconv-folder-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const temp_folder scratch;
+    const char* folder = scratch.path().c_str();
     EXPECT_FALSE(program_folder_is_system(folder));
     EXPECT_EQ(handle_os.directory_writable(folder), handle_ok);
     rmdir(folder);

@@ -8,17 +8,11 @@
 #include <sstream>
 
 #include "fuzz/fuzz_session.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The files of the target's corpus and regression folders.
 std::vector<fs::path> cases_of(const std::string& target) {

@@ -5,26 +5,7 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class temp_folder {
-public:
-    temp_folder();
-    ~temp_folder();
-    temp_folder(const temp_folder&) = delete;
-    temp_folder& operator=(const temp_folder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& name) const { return path_ + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-    // The names in the folder, sorted (no "." or "..").
-    std::vector<std::string> names() const;
-
-private:
-    std::string path_;
-};
+#include "temp_folder.h"
 
 struct batch_result {
     int status = -1;  // exit status; -1 when the program did not exit by itself
@@ -42,8 +23,6 @@ batch_result run_batch(const temp_folder& folder, const std::string& input, cons
 batch_result run_command(const temp_folder& folder, const std::vector<std::string>& argv,
                          int time_limit_seconds = 60, const std::function<void(int)>& meanwhile = nullptr);
 
-// The whole contents of a file ("" when it cannot be read).
-std::string read_file(const std::string& path);
 
 // The lines of a text, without their line feeds.
 std::vector<std::string> lines_of(const std::string& text);

@@ -1,4 +1,5 @@
 #include "child_run.h"
+#include "temp_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,17 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-namespace {
-
-std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-} // namespace
 
 child_run::child_run(const std::vector<std::string>& argv, const child_options& options)
     : time_limit_seconds_(options.time_limit_seconds) {
@@ -110,8 +100,8 @@ child_result child_run::finish() {
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
     result.peak_rss_kib = usage.ru_maxrss;
-    result.out = slurp(out_file_);
-    result.err = slurp(err_file_);
+    result.out = read_file(out_file_);
+    result.err = read_file(err_file_);
     return result;
 }
 

@@ -21,8 +21,8 @@ int32_t find_byte(const uint8_t* from, int32_t i, int32_t length) {
 
 #if defined(__x86_64__)
 
-// The longest stretch cleaned with shuffles; longer lines (long polygons)
-// go word by word.
+// The longest line copy_clean_line copies aside to clean with shuffles;
+// longer lines (long polygons) go word by word there.
 constexpr int32_t longest_shuffled = 1024;
 
 // For each set of kept bytes among eight (bit k: byte k kept), the shuffle
@@ -130,15 +130,14 @@ line_inside inside_of(const uint8_t* from, int32_t length) {
 
 copy_cleaning copy_clean_line(const uint8_t* from, int32_t length, uint8_t* to) {
 #if defined(__x86_64__)
-    const line_inside in = inside_of(from, length);
-    const int32_t n = in.last - in.first;
-    if (n >= 16 && n <= longest_shuffled && has_shuffles()) {
-        // The inside with its padding, and room for the last stores.
-        alignas(16) uint8_t inside[longest_shuffled + 16];
+    if (length <= longest_shuffled && has_shuffles()) {
+        // The line with the sixteen bytes of padding and room the padded
+        // cleaning needs.
+        alignas(16) uint8_t line[longest_shuffled + 16];
         alignas(16) uint8_t cleaned[longest_shuffled + 16];
-        std::memcpy(inside, from + in.first, static_cast<size_t>(n));
-        std::memset(inside + n, 0, 16);
-        const copy_cleaning c = clean_inside_shuffled(inside, n, cleaned);
+        std::memcpy(line, from, static_cast<size_t>(length));
+        std::memset(line + length, 0, 16);
+        const copy_cleaning c = copy_clean_line_padded(line, length, cleaned);
         std::memcpy(to, cleaned, static_cast<size_t>(c.length));
         return c;
     }

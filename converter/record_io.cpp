@@ -131,18 +131,6 @@ void record_io_channels::put_stl(double position, const void* bytes, int32_t cou
 
 // --- in memory ---
 
-namespace {
-
-// The temporary strings a channel operation makes when a statement in
-// memory hands it the work, released as soon as it is done: statements in
-// memory leave no temporaries for their end to release.
-struct held_temporaries {
-    int32_t mark = string_temporaries_height();
-    ~held_temporaries() { release_statement_temporaries(mark); }
-};
-
-} // namespace
-
 record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
 
 const uint8_t* record_io_held::held(int64_t position, int32_t count) {
@@ -172,9 +160,7 @@ void record_io_held::get_slowly(double position, void* bytes, int32_t count) {
             return;
         }
     }
-    sync();
-    const held_temporaries kept;
-    record_io_channels{}.get(position, bytes, count);
+    by_channels([&] { record_io_channels{}.get(position, bytes, count); });
 }
 
 void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t count) {
@@ -186,17 +172,13 @@ void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t 
             const channel_room room = channel_write_room(15, mode_binary, at);
             stl_ = {room.bytes, room.count, 0, at, room.count > 0};
         }
-        stl_next_ = stl_.open ? static_cast<double>(stl_.start + stl_.used) : -1;
         if (stl_.open && stl_.used + count <= stl_.count) {
             std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
             stl_.used += count;
-            stl_next_ += count;
             return;
         }
     }
-    sync();
-    const held_temporaries kept;
-    record_io_channels{}.put_stl(position, bytes, count);
+    by_channels([&] { record_io_channels{}.put_stl(position, bytes, count); });
 }
 
 bool record_io_held::text_fits(int32_t channel, int32_t count) {
@@ -232,9 +214,7 @@ void record_io_held::print_vertex_line(int32_t channel) {
         return;
     }
     if (error_is_pending()) return;
-    sync();
-    const held_temporaries kept;
-    record_print_vertex_line(channel);
+    by_channels([&] { record_print_vertex_line(channel); });
 }
 
 void record_io_held::print_corner(int32_t channel, int32_t index) {
@@ -250,17 +230,13 @@ void record_io_held::print_corner(int32_t channel, int32_t index) {
     if (channel == 14) item_length_ = 0;
     if (text_fits(channel, n)) return text_put(channel, item_, n);
     if (error_is_pending()) return;
-    sync();
-    const held_temporaries kept;
-    record_print_corner(channel, index);
+    by_channels([&] { record_print_corner(channel, index); });
 }
 
 void record_io_held::print_face_end(int32_t channel) {
     if (text_fits(channel, 5)) return text_put(channel, "-1,\r\n", 5);
     if (error_is_pending()) return;
-    sync();
-    const held_temporaries kept;
-    record_print_face_end(channel);
+    by_channels([&] { record_print_face_end(channel); });
 }
 
 void record_io_held::sync() {
@@ -273,6 +249,5 @@ void record_io_held::sync() {
     }
     if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
     stl_ = {};
-    stl_next_ = -1;
     views_[0] = views_[1] = {};
 }

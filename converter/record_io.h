@@ -105,10 +105,11 @@ public:
         get_slowly(position, bytes, count);
     }
     void put_stl(double position, const void* bytes, int32_t count) {
-        if (position == stl_next_ && stl_.used + count <= stl_.count && error_state.error_pending == 0) {
+        // A closed room (all zero) never matches: positions start at 1.
+        if (position == static_cast<double>(stl_.start + stl_.used) && stl_.used + count <= stl_.count &&
+            error_state.error_pending == 0) {
             copy_small(stl_.bytes + stl_.used, bytes, count);
             stl_.used += count;
-            stl_next_ += count;
             return;
         }
         put_stl_slowly(position, bytes, count);
@@ -141,8 +142,8 @@ private:
         bool open = false;
     };
 
-    // Statements in memory make no temporary strings (the channel operations
-    // they hand work to release theirs at once), so only the event flag is
+    // Statements in memory make no temporary strings (by_channels releases
+    // those of the channel operations at once), so only the event flag is
     // looked at.
     void end_statement(int32_t line) {
         assert(string_temporaries_top <= mark_);
@@ -169,6 +170,17 @@ private:
         default: std::memcpy(to, from, static_cast<size_t>(count)); break;
         }
     }
+    // Work a statement in memory hands to the channel operations: the file
+    // layer is told first what was done in memory, and the temporary strings
+    // the operation makes are released as soon as it is done, so that
+    // statements in memory leave none for their end to release.
+    template <class Operation>
+    void by_channels(Operation&& operation) {
+        sync();
+        const int32_t mark = string_temporaries_height();
+        operation();
+        release_statement_temporaries(mark);
+    }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
     const uint8_t* held(int64_t position, int32_t count);
@@ -189,7 +201,4 @@ private:
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
     room vrml_, inventor_, stl_;
-    // The position the STL room goes on at (stl_.start + stl_.used) while it
-    // is open, else none; exact, as positions in memory are below 2^52.
-    double stl_next_ = -1;
 };

@@ -602,6 +602,17 @@ at_the_path_error_box() {
   expect_box_text 'Line:93' 'Path not found' 'Continue?'
 }
 
+# The screen after the answers PLY and OUT when the PLY file could not be
+# read: the rows that say so, and the end prompt.
+expect_unreadable_input_screen() {
+  plyconv_dialogue_rows "$1" "$2"
+  expect_screen "${dialogue[@]}" \
+    --row '15=The PLY file could not be read' \
+    --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
+    --row '19=Nothing was written: the PLY file cannot be converted' \
+    --row '25=Press any key to continue'
+}
+
 case_plyconv_runtime_error_answered_yes_goes_on() {
   at_the_path_error_box
   xdotool key y
@@ -611,12 +622,7 @@ case_plyconv_runtime_error_answered_yes_goes_on() {
   e2e_wait_focus "$box"
   expect_box_text 'Line:111' 'Bad file name or number' 'Continue?'
   xdotool key y
-  plyconv_dialogue_rows "$work/missing/m.ply" "$work/out"
-  expect_screen "${dialogue[@]}" \
-    --row '15=The PLY file could not be read' \
-    --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
-    --row '19=Nothing was written: the PLY file cannot be converted' \
-    --row '25=Press any key to continue'
+  expect_unreadable_input_screen "$work/missing/m.ply" "$work/out"
   # Nothing is left of the files the run opened.
   [ -z "$(work_files)" ] || fail "files left: $(work_files)"
   xdotool key Return
@@ -634,12 +640,7 @@ case_plyconv_missing_input_is_an_error_and_creates_nothing() {
   box=$(e2e_wait_window '^Unhandled Error #52$')
   e2e_wait_focus "$box"
   xdotool key y
-  plyconv_dialogue_rows "$work/m.ply" "$work/out"
-  expect_screen "${dialogue[@]}" \
-    --row '15=The PLY file could not be read' \
-    --row '16=VERTEX NOT FOUND!' --row '17=FACE NOT FOUND!' --row '18=CAN NOT PROCESS FILE' \
-    --row '19=Nothing was written: the PLY file cannot be converted' \
-    --row '25=Press any key to continue'
+  expect_unreadable_input_screen "$work/m.ply" "$work/out"
   # Neither the input nor anything else was made.
   [ -z "$(work_files)" ] || fail "files made: $(work_files)"
   xdotool key Return

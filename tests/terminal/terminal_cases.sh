@@ -619,7 +619,7 @@ case_file_argument_is_typed_at_the_first_question() {
     press Enter
     expect_exit 0
     expect_terminal_restored
-    tm kill-server
+    stop_server
   done
 }
 

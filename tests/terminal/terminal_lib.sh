@@ -13,7 +13,18 @@ mkdir -p "$files"
 printf 'set -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
+sock=$work/tmux.sock
+tm() { tmux -S "$sock" -f "$work/tmux.conf" "$@"; }
+
+# Ends the case's tmux server. The next server gets a socket of its own: a
+# server that was just told to end may still hold the old one for a moment,
+# and a new session started on it then fails with "server exited
+# unexpectedly".
+stop_server() {
+  tm kill-server 2>/dev/null || true
+  servers=$((${servers:-0} + 1))
+  sock=$work/tmux.$servers.sock
+}
 
 cleanup() {
   tm kill-server 2>/dev/null || true
@@ -23,7 +34,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  if [ -S "$work/tmux.sock" ]; then
+  if [ -S "$sock" ]; then
     echo "--- the pane:" >&2
     tm capture-pane -p -t t >&2 2>/dev/null || true
   fi

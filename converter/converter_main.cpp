@@ -3,13 +3,13 @@
 #include "converter/converter.h"
 
 #include "converter/console_rows.h"
+#include "converter/copy_cleaning.h"
 #include "converter/converter_state.h"
 #include "converter/output_files.h"
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
 #include "runtime/files/channels.h"
-#include "runtime/files/temporary_files.h"
 #include "runtime/program/chained_start.h"
 #include "runtime/program/statement.h"
 
@@ -37,17 +37,6 @@ void set_extended_precision() {
 
 // Error reports gone on from before the conversion's first file was opened.
 int32_t reports_before_files = 0;
-
-// A name for a temporary text of the conversion, beside the outputs: the
-// folder part of the output base, then plyconv-, six characters no file of
-// that folder has (made when the file is) and the number.
-std::string temporary_text_pattern(int number) {
-    const byte_string& base = converter.output_base;
-    int32_t folder = base.length;
-    while (folder > 0 && base.bytes[folder - 1] != '/' && base.bytes[folder - 1] != '\\') --folder;
-    return std::string(reinterpret_cast<const char*>(base.bytes), static_cast<size_t>(folder)) + "plyconv-XXXXXX-" +
-           std::to_string(number) + ".tmp";
-}
 
 // 92: an output file that is the input file itself would destroy the
 // input; name it in a row. True when one does.
@@ -108,8 +97,8 @@ void ask_names() {
     run(91, [] { converter_print_empty_row(); });
 }
 
-// 92-367: the files, from the first open to the removal of the temporary
-// texts. True when it got there; false after "CAN NOT PROCESS FILE", when
+// 92-306: the files, from the first open to the close of the texts. True
+// when it got there; false after "CAN NOT PROCESS FILE", when
 // the input cannot be converted.
 bool convert() {
     converter_state& s = converter;
@@ -121,11 +110,17 @@ bool convert() {
     // The input is only ever read: a missing file is an error, not a new
     // empty file.
     run(93, [&] { channel_open_for_reading(&s.input_name, 12); });
-    // The temporary texts under new names of their own: no file that exists
-    // is ever opened as one, and they go at every way out.
-    run(94, [&] { channel_open_temporary(temporary_text_pattern(1), mode_output, 13, &s.temp_vrml_name); });
-    run(95, [&] { channel_open_temporary(temporary_text_pattern(2), mode_output, 14, &s.temp_inventor_name); });
-    // Under a temporary name, put in place once the conversion is complete.
+    // The outputs, each under a temporary name and put in place once the
+    // conversion is complete. The texts are printed with indentation and
+    // reach their files cleaned, line by line.
+    run(94, [] {
+        output_open(output_vrml, 13);
+        channel_filter_lines(13, copy_clean_text);
+    });
+    run(95, [] {
+        output_open(output_inventor, 14);
+        channel_filter_lines(14, copy_clean_text);
+    });
     run(96, [] { output_open(output_stl, 15); });
     run(98, [&] {
         converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
@@ -172,11 +167,6 @@ bool convert() {
     run(304, [] { channel_close(12); });
     run(305, [] { channel_close(13); });
     run(306, [] { channel_close(14); });
-    text_copy_vrml();
-    text_copy_inventor();
-    // By their exact names.
-    run(366, [&] { temporary_remove(s.temp_vrml_name); });
-    run(367, [&] { temporary_remove(s.temp_inventor_name); });
     return true;
 }
 

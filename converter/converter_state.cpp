@@ -64,7 +64,7 @@ void append_bytes(std::string& out, const T& value) {
 std::array<byte_string*, converter_string_count> converter_strings() {
     converter_state& s = converter;
     return {&s.input_name,   &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,   &s.current_text,
-            &s.header_text, &s.token_a,     &s.token_b,   &s.token_c,       &s.count_text, &s.copy_text};
+            &s.header_text, &s.token_a,     &s.token_b,   &s.token_c,       &s.count_text};
 }
 
 std::string converter_variables_snapshot() {
@@ -80,8 +80,7 @@ std::string converter_variables_snapshot() {
         out.append(reinterpret_cast<const char*>(text->bytes), static_cast<size_t>(text->length));
         out += '|';
     }
-    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count,
-                        s.line_length})
+    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count})
         append_bytes(out, value);
     for (int64_t value : {s.vertex_count, s.face_total, s.corner_total, s.facets_written, s.face_number, s.ply_length})
         append_bytes(out, value);

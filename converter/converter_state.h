@@ -69,7 +69,7 @@ struct converter_state {
     double spare_18 = 0;               // 18
     int32_t face_count = 0;            // 19 from the face element line
     fixed_string<1> byte_buffer;       // 20 one-byte read buffer
-    fixed_string<80> copy_line;        // 21 kept; the copy reads into copy_text
+    fixed_string<80> copy_line;        // 21 kept, emptied at the start
     fixed_string<80> spare_22;         // 22
     fixed_string<80> vrml_banner;      // 23
     fixed_string<80> inventor_banner;  // 24
@@ -94,13 +94,12 @@ struct converter_state {
     byte_string vrml_name;     // output_base + ".wrl"
     byte_string inventor_name; // output_base + ".iv"
     byte_string stl_name;      // output_base + ".stl"
-    byte_string current_text;  // last header byte; the line being cleaned
-    byte_string header_text;   // the header line being collected; work string of the copy
+    byte_string current_text;  // last header byte
+    byte_string header_text;   // the header line being collected
     byte_string token_a;       // fixed-column slices of a header line
     byte_string token_b;
     byte_string token_c;
     byte_string count_text;    // a face record's corner count byte
-    byte_string copy_text;     // line buffer of the copy, as long as the line
     float byte_code = 0;       // code of the last header byte
     int64_t vertex_count = 0;  // records of the vertex element, exact
     int64_t face_total = 0;    // records of the face element, exact (face_count keeps its low 32 bits)
@@ -109,7 +108,6 @@ struct converter_state {
     float corner_counter = 0;
     float corner_count = 0;    // corners of the current face
     int64_t corner_total = 0;  // the same, exact: the corner loop's bound
-    float line_length = 0;     // length of the line being cleaned
     float facet_values[13] = {}; // one STL facet: 1-3 the normal, 4-12 the corners; 0 unused
     uint8_t probe_byte = 0;    // byte read by the file-length checks
 
@@ -126,10 +124,6 @@ struct converter_state {
     int64_t face_number = 0;     // the face being read, from 1
     int64_t ply_length = 0;      // bytes of the PLY file
     std::string body_fault;      // the row naming what stopped the records; empty while none
-
-    // Names of the two temporary texts, made new by the conversion.
-    std::string temp_vrml_name;
-    std::string temp_inventor_name;
 
     // Whether records and lines that can be taken at once are (the same
     // files and variables either way; off, every statement runs one by one,
@@ -150,7 +144,7 @@ void converter_shared_block(chained_start_entry entries[converter_shared_block_c
 
 // The variable-length string variables above, in one list for whatever
 // walks them all.
-inline constexpr int32_t converter_string_count = 12;
+inline constexpr int32_t converter_string_count = 11;
 std::array<byte_string*, converter_string_count> converter_strings();
 
 // The bytes of every variable above (strings by their contents), in one

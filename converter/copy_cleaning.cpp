@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "runtime/files/channels.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -156,4 +158,35 @@ copy_cleaning copy_clean_line_padded(const uint8_t* from, int32_t length, uint8_
     }
 #endif
     return copy_clean_line_portable(from, length, to);
+}
+
+int32_t copy_clean_text(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken) {
+    int32_t read = 0;
+    int32_t written = 0;
+    while (read < length) {
+        const uint8_t* line = text + read;
+        const int32_t left = length - read;
+        // The next 13 or 10 (byte 26 is text here, not the end of a file).
+        int32_t end = channel_input_line_end(line, left);
+        while (end < left && line[end] == 26) end += 1 + channel_input_line_end(line + end + 1, left - end - 1);
+        int32_t next = left;
+        if (end < left) {
+            // A line end as the last byte may be the first of a pair.
+            if (end + 1 == left && !last) break;
+            const bool pair = end + 1 < left && ((line[end] == 13 && line[end + 1] == 10) ||
+                                                 (line[end] == 10 && line[end + 1] == 13));
+            next = pair ? end + 2 : end + 1;
+        } else if (!last) {
+            break;
+        }
+        // Sixteen bytes of text after the line let it be cleaned in place.
+        const copy_cleaning c =
+            end + 16 <= left ? copy_clean_line_padded(line, end, out + written) : copy_clean_line(line, end, out + written);
+        written += c.length;
+        out[written++] = 13;
+        out[written++] = 10;
+        read += next;
+    }
+    *taken = read;
+    return written;
 }

@@ -1,6 +1,6 @@
-// The copy's whole cleaning of one line, as trim, space scan, retrim and
-// comma scan leave it: the spaces at both ends left out, every run of spaces
-// inside made one, and a run in front of a comma left out whole.
+// The cleaning of the VRML and Inventor texts, line by line: the spaces at
+// both ends left out, every run of spaces inside made one, and a run in
+// front of a comma left out whole.
 #pragma once
 
 #include <cstdint>
@@ -21,3 +21,11 @@ copy_cleaning copy_clean_line_padded(const uint8_t* from, int32_t length, uint8_
 
 // The same, byte run by byte run, on any processor.
 copy_cleaning copy_clean_line_portable(const uint8_t* from, int32_t length, uint8_t* to);
+
+// Cleans the lines of text into out, each ended by 13 10, as the text
+// channels' line filter (handle_line_filter): a line ends at 13 or 10, and
+// 13 10 or 10 13 together are one line end. Only complete lines are cleaned
+// unless last, when the text ends the file; *taken gets the bytes of the
+// lines cleaned, their ends included. out has room for twice length and 32
+// bytes more. Returns the bytes written to out.
+int32_t copy_clean_text(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken);

@@ -98,11 +98,8 @@ int32_t outputs_in_place() {
 void outputs_discard() {
     if (error_is_pending()) return;
     for (int32_t channel = 12; channel <= 15; ++channel) channel_close_discarding(channel);
-    const converter_state& s = converter;
-    const std::string* made[] = {&outputs[0].written, &outputs[1].written, &outputs[2].written, &s.temp_vrml_name,
-                                 &s.temp_inventor_name};
-    for (const std::string* name : made)
-        if (!name->empty() && temporary_listed(*name)) temporary_remove(*name);
+    for (const output_file& output : outputs)
+        if (!output.written.empty() && temporary_listed(output.written)) temporary_remove(output.written);
 }
 
 bool converter_same_file(byte_string* a, byte_string* b) {

@@ -22,8 +22,8 @@
 #include "runtime/strings/byte_string.h"
 
 enum output_kind : int32_t {
-    output_vrml = 0, // vrml_name, written at 309 on channel 12 (output mode)
-    output_inventor, // inventor_name, written at 338 on channel 12 (output mode)
+    output_vrml = 0, // vrml_name, written from 94 on channel 13 (output mode, lines cleaned)
+    output_inventor, // inventor_name, written from 95 on channel 14 (output mode, lines cleaned)
     output_stl,      // stl_name, written at 96 on channel 15 (binary mode)
 };
 
@@ -46,8 +46,8 @@ void outputs_put_in_place();
 int32_t outputs_in_place();
 
 // Closes channels 12 to 15 without writing out what they still hold and
-// removes every temporary file of the conversion (the texts too) that is
-// still there: nothing more of it reaches the disk.
+// removes every temporary file of the conversion that is still there:
+// nothing more of it reaches the disk.
 void outputs_discard();
 
 // True when both names reach the same existing file (same device and inode,

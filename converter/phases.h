@@ -37,5 +37,3 @@ void stl_write_facet_total(); // 395: the number of facets written, as the STL f
 void text_write_heads();      // 162-192
 void text_write_list_ends();  // 210-223
 void text_write_body_ends();  // 294-302
-void text_copy_vrml();        // 308-335
-void text_copy_inventor();    // 337-364

@@ -202,6 +202,21 @@ void channel_open_for_reading(byte_string* name, int32_t channel) {
     open_and_bind(name, mode_binary, handle_access_read, 0, handle_open_existing, channel, 128);
 }
 
+void channel_filter_lines(int32_t channel, handle_line_filter filter) {
+    if (error_is_pending()) return;
+    const int32_t slot = channel_slot_of(channel);
+    if (slot < 0) {
+        raise_error(error_bad_file_name_or_number);
+        return;
+    }
+    if (handle_slot(slot)->mode != mode_output) {
+        raise_error(error_bad_file_mode);
+        return;
+    }
+    if (const handle_status status = handle_filter_lines(slot, filter); status != handle_ok)
+        channel_raise_transfer_error(status);
+}
+
 void channel_close(int32_t channel) {
     if (error_is_pending()) return;
     auto it = channel_table.find(channel);

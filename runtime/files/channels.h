@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "runtime/files/handle_layer.h"
 #include "runtime/strings/byte_string.h"
 
 // Open-mode codes.
@@ -56,6 +57,12 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
 // as input can come to no harm. Errors as channel_open; 53 for a file that
 // does not exist.
 void channel_open_for_reading(byte_string* name, int32_t channel);
+
+// Sends everything printed on an output channel from now on through a line
+// filter (handle_filter_lines): the file holds each line as the filter
+// rewrites it, the last one at the close. For a channel that has printed
+// nothing yet; 52 for a channel not bound, 54 for one not in output mode.
+void channel_filter_lines(int32_t channel, handle_line_filter filter);
 
 // Closes a bound channel; an unbound number (0, negative) is no error.
 void channel_close(int32_t channel);

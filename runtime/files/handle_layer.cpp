@@ -84,8 +84,66 @@ void close_read_window(file_channel& s) {
     s.read_end = 0;
 }
 
+// A filtered slot's text through its filter: the lines complete in the
+// buffer (all of it when last) go out filtered at the end of what went out
+// before, the rest moves to the front of the buffer. Like an unfiltered
+// write-out, the bytes handed to a failed OS write are lost.
+handle_status filter_out(file_channel& s, bool last) {
+    handle_filter_state& f = *s.filter;
+    handle_write_buffer& buffer = s.write_buffer;
+    if (buffer.length == 0) return handle_ok;
+    const int64_t need = 2 * static_cast<int64_t>(buffer.length) + handle_filter_spare;
+    if (need > f.out_capacity) {
+        if (need > INT32_MAX) return handle_other_failure;
+        auto* out = static_cast<uint8_t*>(std::realloc(f.out, static_cast<size_t>(need)));
+        if (out == nullptr) return handle_other_failure;
+        f.out = out;
+        f.out_capacity = static_cast<int32_t>(need);
+    }
+    int32_t taken = 0;
+    const int32_t count = f.filter(buffer.bytes, buffer.length, last, f.out, &taken);
+    std::memmove(buffer.bytes, buffer.bytes + taken, static_cast<size_t>(buffer.length - taken));
+    buffer.start += taken;
+    buffer.length -= taken;
+    buffer.limit = buffer.start + f.capacity;
+    if (count == 0) return handle_ok;
+    int32_t done = 0;
+    const handle_status status = handle_os.write_at(s.os_handle, f.written_end, f.out, count, &done);
+    f.written_end += done;
+    if (f.written_end > s.os_size) s.os_size = f.written_end;
+    if (status != handle_ok) return status;
+    return done < count ? handle_short_write : handle_ok;
+}
+
+// A write on a filtered slot: into the buffer, which first hands its
+// complete lines to the filter when the bytes do not fit, and grows when
+// they still do not (a line longer than the buffer).
+handle_status write_filtered(file_channel& s, const void* source, int32_t count) {
+    handle_filter_state& f = *s.filter;
+    handle_write_buffer& buffer = s.write_buffer;
+    if (s.position != buffer.start + buffer.length) return handle_not_permitted;
+    if (count > f.capacity - buffer.length) {
+        if (const handle_status status = filter_out(s, false); status != handle_ok) return status;
+        if (count > f.capacity - buffer.length) {
+            const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(f.capacity),
+                                                     static_cast<int64_t>(buffer.length) + count);
+            if (wanted > INT32_MAX / 4) return handle_other_failure;
+            auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, static_cast<size_t>(wanted)));
+            if (bytes == nullptr) return handle_other_failure;
+            buffer.bytes = bytes;
+            f.capacity = static_cast<int32_t>(wanted);
+            buffer.limit = buffer.start + f.capacity;
+        }
+    }
+    std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
+    buffer.length += count;
+    s.position += count;
+    return handle_ok;
+}
+
 // Writes out the slot's buffer; the file length follows what the OS took.
-handle_status write_out(file_channel& s) {
+handle_status write_out(file_channel& s, bool last = false) {
+    if (s.filter != nullptr) return filter_out(s, last);
     int64_t written_end = 0;
     const handle_status status = handle_buffer_flush(s.os_handle, &s.write_buffer, &written_end);
     if (written_end > s.os_size) s.os_size = written_end;
@@ -309,6 +367,10 @@ namespace {
 void release_slot(int32_t slot, file_channel* s) {
     handle_os.close(s->os_handle);
     handle_buffer_free(&s->write_buffer);
+    if (s->filter != nullptr) {
+        std::free(s->filter->out);
+        delete s->filter;
+    }
     if (s->cache != nullptr) {
         handle_cache_free(s->cache);
         delete s->cache;
@@ -325,10 +387,18 @@ handle_status handle_close(int32_t slot) {
     file_channel* s = slot_in_use(slot);
     if (s == nullptr) return handle_ok;
     // A close is where a program expects its files on disk: this slot's
-    // bytes go out first, then every other slot's.
-    handle_status status = write_out(*s);
+    // bytes go out first (a filter is handed its last line), then every
+    // other slot's but the filtered ones'.
+    handle_status status = write_out(*s, true);
     if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
-    if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
+    // Filtered slots write out when full and at their own close: a failure
+    // of theirs is reported there.
+    for (file_channel& other : slots) {
+        if (!other.in_use || &other == s || other.filter != nullptr) continue;
+        handle_status other_status = write_out(other);
+        if (other_status == handle_ok) other_status = std::exchange(other.held_failure, handle_ok);
+        if (status == handle_ok) status = other_status;
+    }
     release_slot(slot, s);
     return status;
 }
@@ -379,6 +449,7 @@ handle_status handle_write_any(int32_t slot, int64_t position, const void* sourc
     }
     if (count <= 0) return handle_ok;
     if (s->held_failure != handle_ok) return std::exchange(s->held_failure, handle_ok);
+    if (s->filter != nullptr) return write_filtered(*s, source, count);
     if (!buffered(*s)) return write_direct(*s, source, count);
 
     if (s->cache != nullptr && s->cache->holds_any) handle_cache_forget(s->cache);
@@ -401,10 +472,35 @@ handle_status handle_write_any(int32_t slot, int64_t position, const void* sourc
     return handle_ok;
 }
 
+handle_status handle_filter_lines(int32_t slot, handle_line_filter filter) {
+    file_channel* s = slot_in_use(slot);
+    if (s == nullptr) return handle_invalid_slot;
+    if (!s->can_write || s->filter != nullptr || s->write_buffer.length > 0) return handle_not_permitted;
+    auto* state = new (std::nothrow) handle_filter_state;
+    if (state == nullptr) return handle_other_failure;
+    if (s->write_buffer.bytes == nullptr) s->write_buffer.bytes = static_cast<uint8_t*>(std::malloc(handle_write_bytes));
+    if (s->write_buffer.bytes == nullptr) {
+        delete state;
+        return handle_other_failure;
+    }
+    state->filter = filter;
+    state->capacity = handle_write_bytes;
+    state->written_end = s->position;
+    s->write_buffer.start = s->position;
+    s->write_buffer.length = 0;
+    s->write_buffer.limit = s->position + handle_write_bytes;
+    s->filter = state;
+    return handle_ok;
+}
+
 handle_status handle_size(int32_t slot, int64_t* size) {
     *size = 0;
     file_channel* s = slot_in_use(slot);
     if (s == nullptr) return handle_invalid_slot;
+    if (s->filter != nullptr) {
+        *size = s->write_buffer.start + s->write_buffer.length;
+        return handle_ok;
+    }
     if (!buffered(*s)) return handle_os.size(s->os_handle, size);
     const handle_write_buffer& buffer = s->write_buffer;
     *size = std::max(s->os_size, buffer.length > 0 ? buffer.start + buffer.length : 0);
@@ -517,7 +613,10 @@ handle_room_view handle_held_room(int32_t slot, int64_t offset) {
     // Only a writable slot holds a run, and only while nothing keeps it from
     // buffering (handle_write_any starts runs, settling empties them).
     handle_write_buffer& buffer = s->write_buffer;
-    if (buffer.length == 0 || offset != buffer.start + buffer.length || offset >= buffer.limit) return {};
+    // A filtered slot's buffer holds its run from the start, empty or not.
+    if ((buffer.length == 0 && s->filter == nullptr) || buffer.bytes == nullptr ||
+        offset != buffer.start + buffer.length || offset >= buffer.limit)
+        return {};
     return {buffer.bytes + buffer.length, static_cast<int32_t>(buffer.limit - offset)};
 }
 
@@ -525,7 +624,8 @@ const uint8_t* handle_wrote_held(int32_t slot, int64_t offset, int32_t count) {
     file_channel* s = slot_in_use(slot);
     assert(s != nullptr && count >= 0);
     handle_write_buffer& buffer = s->write_buffer;
-    assert(count == 0 || (buffer.length > 0 && offset == buffer.start + buffer.length && offset + count <= buffer.limit));
+    assert(count == 0 || ((buffer.length > 0 || s->filter != nullptr) && offset == buffer.start + buffer.length &&
+                          offset + count <= buffer.limit));
     const uint8_t* written = buffer.bytes + buffer.length;
     s->position = offset + count;
     buffer.length += count;

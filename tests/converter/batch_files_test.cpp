@@ -235,7 +235,7 @@ const fault_case fault_cases[] = {
      "plyconv: runtime error 76 at line 94: Path not found\n"},
     {"NameTooLongForTheSystem", "in.ply", long_base,
      [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
-     "plyconv: runtime error 53 at line 96: File not found (the name is too long for the system)\n"},
+     "plyconv: runtime error 53 at line 94: File not found (the name is too long for the system)\n"},
     {"DeviceThatTakesNoData", "in.ply", "out",
      [](const temp_folder& f) {
          f.write("in.ply", ply_file(triangle, {{0, 1, 2}}));

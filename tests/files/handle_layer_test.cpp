@@ -1,8 +1,10 @@
 // The handle layer: OS errors by meaning, and OS calls that fail or stop
 // short, swapped in through handle_os.
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "channel_fixture.h"
 #include "runtime/files/handle_buffer.h"
@@ -361,3 +363,101 @@ TEST_F(HandleLayer, HeldBytesNotHeldAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A line filter for the tests: every complete line (ended by 10) upper-cased
+// and put in brackets; with last, the rest too, as one more line.
+int32_t bracket_lines(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken) {
+    int32_t read = 0, written = 0;
+    while (read < length) {
+        const auto* end = static_cast<const uint8_t*>(std::memchr(text + read, 10, static_cast<size_t>(length - read)));
+        if (end == nullptr && !last) break;
+        const int32_t line_end = end == nullptr ? length : static_cast<int32_t>(end - text);
+        out[written++] = '[';
+        for (int32_t i = read; i < line_end; ++i) out[written++] = static_cast<uint8_t>(std::toupper(text[i]));
+        out[written++] = ']';
+        out[written++] = 10;
+        read = end == nullptr ? length : line_end + 1;
+    }
+    *taken = read;
+    return written;
+}
+
+} // namespace
+
+TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
+    // Lines written in pieces, in memory and the long way, one far longer
+    // than the buffer, and a last line without its end: the file holds each
+    // line filtered, the last one at the close; positions and the length are
+    // those of the text as written.
+    const std::string long_line(3 * handle_write_bytes + 5, 'x');
+    int32_t slot = -1;
+    ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
+    ASSERT_EQ(handle_filter_lines(slot, bracket_lines), handle_ok);
+    EXPECT_EQ(handle_filter_lines(slot, bracket_lines), handle_not_permitted) << "a second filter";
+    std::string text;
+    auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(handle_write(slot, handle_current_position, bytes.data(), static_cast<int32_t>(bytes.size())),
+                  handle_ok);
+        text += bytes;
+    };
+    const handle_room_view room = handle_held_room(slot, 0);
+    ASSERT_GE(room.count, 4) << "room from the first byte";
+    std::memcpy(room.bytes, "one\n", 4);
+    handle_wrote_held(slot, 0, 4);
+    text += "one\n";
+    put("tw");
+    put("o\n");
+    for (int i = 0; i < 20000; ++i) put("line " + std::to_string(i) + "\n");
+    put(long_line.substr(0, 10));
+    put(long_line.substr(10) + "\n");
+    put("last");
+    EXPECT_EQ(handle_position(slot), static_cast<int64_t>(text.size()));
+    int64_t size = 0;
+    ASSERT_EQ(handle_size(slot, &size), handle_ok);
+    EXPECT_EQ(size, static_cast<int64_t>(text.size()));
+    EXPECT_EQ(handle_write(slot, 3, "x", 1), handle_not_permitted) << "a write before the text's end";
+    ASSERT_EQ(handle_close(slot), handle_ok);
+
+    std::string expected;
+    std::vector<uint8_t> out(2 * text.size() + handle_filter_spare);
+    int32_t taken = 0;
+    const int32_t n = bracket_lines(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                                    true, out.data(), &taken);
+    expected.assign(out.begin(), out.begin() + n);
+    EXPECT_EQ(taken, static_cast<int32_t>(text.size()));
+    const std::string file = read_file("text");
+    EXPECT_EQ(file.size(), expected.size());
+    EXPECT_TRUE(file == expected) << "the file is not the text filtered line by line";
+    EXPECT_EQ(file.substr(0, 15), "[ONE]\n[TWO]\n[LI");
+    EXPECT_EQ(file.substr(file.size() - 7), "[LAST]\n");
+}
+
+TEST_F(HandleLayer, FilteredSlotsReportAFailedWriteOutWhereItHappens) {
+    // The filtered text goes out when the buffer is full: a disk that is
+    // full then fails that write; a failure at the close is the close's.
+    for (const bool at_close : {false, true}) {
+        SCOPED_TRACE(at_close ? "at the close" : "when the buffer is full");
+        int32_t slot = -1;
+        ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
+        ASSERT_EQ(handle_filter_lines(slot, bracket_lines), handle_ok);
+        handle_os.write_at = full_disk_write;
+        const std::string line(1000, 'a');
+        handle_status status = handle_ok;
+        int writes = 0;
+        for (; status == handle_ok && writes < (at_close ? 10 : 1000); ++writes)
+            status = handle_write(slot, handle_current_position, (line + "\n").data(), 1001);
+        if (at_close) {
+            EXPECT_EQ(status, handle_ok);
+            status = handle_close(slot);
+        } else {
+            EXPECT_GT(writes, handle_write_bytes / 1001) << "failed before the buffer was full";
+            handle_os = handle_os_default();
+            handle_close(slot);
+        }
+        EXPECT_EQ(status, handle_no_space);
+        handle_os = handle_os_default();
+        EXPECT_EQ(read_file("text"), "");
+    }
+}

@@ -146,14 +146,14 @@ TEST(SignalEndings, OutputIntoAPipeNobodyReadsEndsWithSigpipeStatusAndWritesNoth
 }
 
 TEST(SignalEndings, OrderlyEndThatCannotFinishIsCutShort) {
-    // The VRML output is a FIFO nobody reads: its open blocks the program
-    // thread, which never reaches the statement end the orderly end waits
-    // for.
+    // The Inventor output is a FIFO nobody reads: its open, after that of
+    // the VRML file, blocks the program thread, which never reaches the
+    // statement end the orderly end waits for.
     temp_folder folder;
     folder.write("in.ply", grid(40));
-    folder.write("out.iv", old_outputs.iv);
+    folder.write("out.wrl", old_outputs.wrl);
     folder.write("out.stl", old_outputs.stl);
-    ASSERT_EQ(::mkfifo(folder.at("out.wrl").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(folder.at("out.iv").c_str(), 0600), 0);
     child_options options;
     options.folder = folder.path();
     options.time_limit_seconds = 30;
@@ -164,15 +164,15 @@ TEST(SignalEndings, OrderlyEndThatCannotFinishIsCutShort) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(converting);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // at the open of out.wrl by now
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // at the open of out.iv by now
 
     ::kill(child.pid(), SIGTERM);
     const child_result r = child.finish();
 
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"}));
+    EXPECT_EQ(folder.read("out.wrl"), old_outputs.wrl);
     EXPECT_EQ(folder.read("out.stl"), old_outputs.stl);
-    EXPECT_EQ(folder.read("out.iv"), old_outputs.iv);
 }
 
 TEST(SignalEndings, OneOrTwoSignalsAtRandomMomentsLeaveNoTemporaryAndOutputsOldOrWhole) {

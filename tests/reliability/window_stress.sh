@@ -108,7 +108,7 @@ for n in $(seq "$starts"); do
 
   case $way in
     no | close_at_box)
-      # The STL file in a folder that does not exist: error 76 at line 96.
+      # The outputs in a folder that does not exist: error 76 at line 94.
       xdotool type --delay 15 'm.ply'
       xdotool key Return
       xdotool type --delay 15 'nodir/out'

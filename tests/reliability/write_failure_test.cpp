@@ -75,12 +75,11 @@ int error_75_line(const std::string& err, const std::string& cause = full_disk) 
     return line;
 }
 
-enum phase { phase_body, phase_vrml_copy, phase_inventor_copy, phase_put_in_place, phase_none };
+enum phase { phase_body, phase_text_close, phase_put_in_place, phase_none };
 
 phase phase_of_line(int line) {
     if (line >= 94 && line <= 302) return phase_body;
-    if (line >= 308 && line <= 335) return phase_vrml_copy;
-    if (line >= 337 && line <= 364) return phase_inventor_copy;
+    if (line == 305 || line == 306) return phase_text_close; // the texts' last lines written out
     if (line == 368) return phase_put_in_place; // the STL file's last bytes written out at its close
     return phase_none;
 }
@@ -114,11 +113,11 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesTheOldOutputs) {
     input.write("in.ply", mesh);
 
     // From a disk that holds next to nothing up to one that holds the whole
-    // run (the two temporary texts stay until both copies are done, and the
-    // old outputs until the new ones replace them), a page more each time.
+    // run (the old outputs stay until the new ones replace them), a page
+    // more each time.
     constexpr long page = 4096;
     small_disk disk(page);
-    bool seen[5] = {};
+    bool seen[4] = {};
     bool converted = false;
     for (long size = 5 * page; size < 320 * 1024 && !converted; size += page) {
         SCOPED_TRACE("disk of " + std::to_string(size) + " bytes");
@@ -144,8 +143,7 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesTheOldOutputs) {
     }
     EXPECT_TRUE(converted) << "no disk size was large enough";
     EXPECT_TRUE(seen[phase_body]) << "no run failed while the body was written";
-    EXPECT_TRUE(seen[phase_vrml_copy]) << "no run failed in the VRML copy";
-    EXPECT_TRUE(seen[phase_inventor_copy]) << "no run failed in the Inventor copy";
+    EXPECT_TRUE(seen[phase_text_close]) << "no run failed writing the texts' last lines";
     EXPECT_EQ(read_file(input.at("in.ply")), mesh);
 }
 
@@ -234,8 +232,9 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
         // Many faces over few vertices: the STL file passes the limit first,
         // inside a facet value (10002 = 84 + 50 x 198 + 18).
         {"STL facet value", 3, 1000, 10002, 286},
-        // Many vertices: the temporary VRML text passes it at a vertex line.
-        {"vertex line of the temporary text", 2000, 1, 20001, 206},
+        // Many vertices: the VRML text passes it with the lines written out
+        // at its close (they are written out in runs of 256 KiB).
+        {"the VRML text's close", 2000, 1, 20001, 305},
     };
     // The signal a write past the limit raises, ignored by whoever starts
     // the program, or left at its default as a shell with "ulimit -f"

@@ -1,6 +1,6 @@
-// The copy's cleaning of one line, on the lines the converter writes into its
-// temporary files: vertex lines (three wide fields) and face lines (corner
-// items and "-1,").
+// The cleaning of one text line, on the lines the converter prints for its
+// VRML and Inventor texts: vertex lines (three wide fields) and face lines
+// (corner items and "-1,").
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

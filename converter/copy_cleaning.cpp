@@ -1,4 +1,4 @@
-// The copy's cleaning of one line: word by word on any processor, sixteen
+// The cleaning of one text line: word by word on any processor, sixteen
 // bytes at a time with byte shuffles where the processor has them.
 #include "converter/copy_cleaning.h"
 

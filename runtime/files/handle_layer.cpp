@@ -84,55 +84,38 @@ void close_read_window(file_channel& s) {
     s.read_end = 0;
 }
 
-// A filtered slot's text through its filter: the lines complete in the
-// buffer (all of it when last) go out filtered at the end of what went out
-// before, the rest moves to the front of the buffer. Like an unfiltered
-// write-out, the bytes handed to a failed OS write are lost.
+// A filtered slot's buffer handed over to its filter, which keeps what is
+// not yet a whole line (last: the text ends here; the filter is finished).
 handle_status filter_out(file_channel& s, bool last) {
-    handle_filter_state& f = *s.filter;
     handle_write_buffer& buffer = s.write_buffer;
-    if (buffer.length == 0) return handle_ok;
-    const int64_t need = 2 * static_cast<int64_t>(buffer.length) + handle_filter_spare;
-    if (need > f.out_capacity) {
-        if (need > INT32_MAX) return handle_other_failure;
-        auto* out = static_cast<uint8_t*>(std::realloc(f.out, static_cast<size_t>(need)));
-        if (out == nullptr) return handle_other_failure;
-        f.out = out;
-        f.out_capacity = static_cast<int32_t>(need);
+    handle_status status = handle_ok;
+    if (buffer.length > 0 || last) status = handle_filter_hand_over(s.filter, buffer.bytes, buffer.length, last);
+    buffer.start += buffer.length;
+    buffer.length = 0;
+    buffer.limit = buffer.start + handle_write_bytes;
+    if (last) {
+        const handle_status finished = handle_filter_finish(s.filter);
+        if (status == handle_ok) status = finished;
     }
-    int32_t taken = 0;
-    const int32_t count = f.filter(buffer.bytes, buffer.length, last, f.out, &taken);
-    std::memmove(buffer.bytes, buffer.bytes + taken, static_cast<size_t>(buffer.length - taken));
-    buffer.start += taken;
-    buffer.length -= taken;
-    buffer.limit = buffer.start + f.capacity;
-    if (count == 0) return handle_ok;
-    int32_t done = 0;
-    const handle_status status = handle_os.write_at(s.os_handle, f.written_end, f.out, count, &done);
-    f.written_end += done;
-    if (f.written_end > s.os_size) s.os_size = f.written_end;
-    if (status != handle_ok) return status;
-    return done < count ? handle_short_write : handle_ok;
+    return status;
 }
 
-// A write on a filtered slot: into the buffer, which first hands its
-// complete lines to the filter when the bytes do not fit, and grows when
-// they still do not (a line longer than the buffer).
+// A write on a filtered slot: into the buffer, which is handed over first
+// when the bytes do not fit; bytes more than the buffer holds are handed
+// over as they are.
 handle_status write_filtered(file_channel& s, const void* source, int32_t count) {
-    handle_filter_state& f = *s.filter;
     handle_write_buffer& buffer = s.write_buffer;
     if (s.position != buffer.start + buffer.length) return handle_not_permitted;
-    if (count > f.capacity - buffer.length) {
+    if (count > handle_write_bytes - buffer.length) {
         if (const handle_status status = filter_out(s, false); status != handle_ok) return status;
-        if (count > f.capacity - buffer.length) {
-            const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(f.capacity),
-                                                     static_cast<int64_t>(buffer.length) + count);
-            if (wanted > INT32_MAX / 4) return handle_other_failure;
-            auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, static_cast<size_t>(wanted)));
-            if (bytes == nullptr) return handle_other_failure;
-            buffer.bytes = bytes;
-            f.capacity = static_cast<int32_t>(wanted);
-            buffer.limit = buffer.start + f.capacity;
+        if (count > handle_write_bytes) {
+            const handle_status status =
+                handle_filter_hand_over(s.filter, static_cast<const uint8_t*>(source), count, false);
+            if (status != handle_ok) return status;
+            buffer.start += count;
+            buffer.limit = buffer.start + handle_write_bytes;
+            s.position += count;
+            return handle_ok;
         }
     }
     std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
@@ -353,7 +336,8 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
 handle_status handle_write_out_all() {
     handle_status first = handle_ok;
     for (file_channel& s : slots) {
-        if (!s.in_use) continue;
+        // A filtered slot writes out when full and at its own close.
+        if (!s.in_use || s.filter != nullptr) continue;
         handle_status status = write_out(s);
         if (status == handle_ok) status = std::exchange(s.held_failure, handle_ok);
         if (first == handle_ok) first = status;
@@ -367,10 +351,7 @@ namespace {
 void release_slot(int32_t slot, file_channel* s) {
     handle_os.close(s->os_handle);
     handle_buffer_free(&s->write_buffer);
-    if (s->filter != nullptr) {
-        std::free(s->filter->out);
-        delete s->filter;
-    }
+    if (s->filter != nullptr) handle_filter_free(s->filter);
     if (s->cache != nullptr) {
         handle_cache_free(s->cache);
         delete s->cache;
@@ -391,14 +372,7 @@ handle_status handle_close(int32_t slot) {
     // other slot's but the filtered ones'.
     handle_status status = write_out(*s, true);
     if (status == handle_ok) status = std::exchange(s->held_failure, handle_ok);
-    // Filtered slots write out when full and at their own close: a failure
-    // of theirs is reported there.
-    for (file_channel& other : slots) {
-        if (!other.in_use || &other == s || other.filter != nullptr) continue;
-        handle_status other_status = write_out(other);
-        if (other_status == handle_ok) other_status = std::exchange(other.held_failure, handle_ok);
-        if (status == handle_ok) status = other_status;
-    }
+    if (const handle_status others = handle_write_out_all(); status == handle_ok) status = others;
     release_slot(slot, s);
     return status;
 }
@@ -484,7 +458,7 @@ handle_status handle_filter_lines(int32_t slot, handle_line_filter filter) {
         return handle_other_failure;
     }
     state->filter = filter;
-    state->capacity = handle_write_bytes;
+    state->os_handle = s->os_handle;
     state->written_end = s->position;
     s->write_buffer.start = s->position;
     s->write_buffer.length = 0;

@@ -45,27 +45,8 @@
 #include <vector>
 
 #include "runtime/files/handle_buffer.h"
+#include "runtime/files/handle_filter.h"
 #include "runtime/files/handle_os.h"
-
-// A slot may write its text through a filter that rewrites it line by line
-// (handle_filter_lines). The filter is handed text as written and writes to
-// out what the file is to hold for every line of it that is complete; with
-// last, the text ends the file and a line without a line end is complete
-// too. *taken gets the bytes of the lines it did (line ends included). out
-// has room for twice length and handle_filter_spare bytes more.
-using handle_line_filter = int32_t (*)(const uint8_t* text, int32_t length, bool last, uint8_t* out,
-                                       int32_t* taken);
-inline constexpr int32_t handle_filter_spare = 32;
-
-// What a filtered slot keeps besides its write buffer, which holds the text
-// not yet filtered: the lines not yet complete, and more up to its capacity.
-struct handle_filter_state {
-    handle_line_filter filter = nullptr;
-    int32_t capacity = 0;    // of the write buffer; grows for a line longer than it
-    uint8_t* out = nullptr;  // the filtered text on its way to the OS
-    int32_t out_capacity = 0;
-    int64_t written_end = 0; // OS offset after the filtered text written out
-};
 
 // One open file.
 struct file_channel {
@@ -150,14 +131,21 @@ void handle_close_discarding(int32_t slot);
 // Writes out the buffers of all slots. Returns the first failure.
 handle_status handle_write_out_all();
 
-// From now on the slot's writes reach its file through the filter (see
-// handle_line_filter), for a slot that can write and has written nothing.
+// From now on the slot's writes reach its file through the filter, for a
+// slot that can write and has written nothing. The filter is handed text
+// as written and writes to out what the file is to hold for every line of
+// it that is complete; with last, the text ends the file and a line without
+// a line end is complete too. *taken gets the bytes of the lines it did
+// (line ends included). out has room for twice length and
+// handle_filter_spare bytes more. It may be called on another thread
+// (handle_filter.h).
+//
 // Such a slot only writes on where its text ends (a write elsewhere is
 // refused with handle_not_permitted) and is never read; positions and the
 // length it reports are those of the text as written, before the filter.
-// What the filter is handed goes out when the buffer is full and at the
-// close, which hands it the last line; a failure is reported by the write
-// or close that wrote out. Every slot, on every kind of file, buffers so.
+// The text is handed over when the buffer is full and at the close, which
+// hands over the last line; a failure is reported by a later hand-over or
+// the close. Every slot, on every kind of file, buffers so.
 handle_status handle_filter_lines(int32_t slot, handle_line_filter filter);
 
 handle_status handle_size(int32_t slot, int64_t* size);

@@ -435,8 +435,10 @@ TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
 }
 
 TEST_F(HandleLayer, FilteredSlotsReportAFailedWriteOutWhereItHappens) {
-    // The filtered text goes out when the buffer is full: a disk that is
-    // full then fails that write; a failure at the close is the close's.
+    // The text is handed to the filter when the buffer is full, and its
+    // worker writes it out meanwhile: a disk that is full fails that write,
+    // reported by the next hand-over; a failure at the close is the
+    // close's.
     for (const bool at_close : {false, true}) {
         SCOPED_TRACE(at_close ? "at the close" : "when the buffer is full");
         int32_t slot = -1;

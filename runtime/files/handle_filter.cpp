@@ -1,0 +1,120 @@
+// The line filter of a slot: hand-overs, filtered at once or by a worker.
+#include "runtime/files/handle_filter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// Room for need bytes at *bytes (realloc'd); false when there is none.
+bool make_room(uint8_t** bytes, int32_t* capacity, int64_t need) {
+    if (need <= *capacity) return true;
+    if (need > INT32_MAX) return false;
+    const int64_t wanted = std::min<int64_t>(INT32_MAX, std::max<int64_t>(need, 2 * static_cast<int64_t>(*capacity)));
+    auto* grown = static_cast<uint8_t*>(std::realloc(*bytes, static_cast<size_t>(wanted)));
+    if (grown == nullptr) return false;
+    *bytes = grown;
+    *capacity = static_cast<int32_t>(wanted);
+    return true;
+}
+
+// Filters the text held, writes what the filter made at the end of the
+// filtered text so far, and keeps the lines it left for later. By the worker
+// while busy, or by the owner while no worker runs.
+handle_status filter_and_write(handle_filter_state& f, bool last) {
+    if (!make_room(&f.out, &f.out_capacity, 2 * static_cast<int64_t>(f.text_length) + handle_filter_spare))
+        return handle_other_failure;
+    int32_t taken = 0;
+    const int32_t count = f.filter(f.text, f.text_length, last, f.out, &taken);
+    std::memmove(f.text, f.text + taken, static_cast<size_t>(f.text_length - taken));
+    f.text_length -= taken;
+    if (count == 0) return handle_ok;
+    int32_t done = 0;
+    const handle_status status = handle_os.write_at(f.os_handle, f.written_end, f.out, count, &done);
+    f.written_end += done;
+    if (status != handle_ok) return status;
+    return done < count ? handle_short_write : handle_ok;
+}
+
+void note_failure(handle_filter_state& f, handle_status status) {
+    if (status == handle_ok || f.failed) return;
+    f.failed = true;
+    f.failure = status;
+}
+
+void worker_main(handle_filter_state* f) {
+    std::unique_lock<std::mutex> hold(f->lock);
+    for (;;) {
+        f->changed.wait(hold, [f] { return f->busy || f->stop; });
+        if (!f->busy) break;
+        const bool last = f->last;
+        hold.unlock();
+        const handle_status status = filter_and_write(*f, last);
+        hold.lock();
+        note_failure(*f, status);
+        f->busy = false;
+        f->changed.notify_all();
+    }
+}
+
+// Waits until the worker has done its hand-over (at once without one).
+void wait_idle(handle_filter_state* f, std::unique_lock<std::mutex>& hold) {
+    f->changed.wait(hold, [f] { return !f->busy; });
+}
+
+} // namespace
+
+handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* bytes, int32_t length, bool last) {
+    std::unique_lock<std::mutex> hold(f->lock);
+    wait_idle(f, hold);
+    if (f->failed) {
+        // Nothing more is written after a failure; it is reported once.
+        f->text_length = 0;
+        return std::exchange(f->failure, handle_ok);
+    }
+    if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {
+        note_failure(*f, handle_other_failure);
+        return std::exchange(f->failure, handle_ok);
+    }
+    if (length > 0) std::memcpy(f->text + f->text_length, bytes, static_cast<size_t>(length));
+    f->text_length += length;
+    if (!f->started && !last) {
+        try {
+            f->worker = std::thread(worker_main, f);
+            f->started = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: the text is filtered here, at once.
+        }
+    }
+    if (f->started) {
+        f->busy = true;
+        f->last = last;
+        f->changed.notify_all();
+        return handle_ok;
+    }
+    note_failure(*f, filter_and_write(*f, last));
+    return std::exchange(f->failure, handle_ok);
+}
+
+handle_status handle_filter_finish(handle_filter_state* f) {
+    {
+        std::unique_lock<std::mutex> hold(f->lock);
+        wait_idle(f, hold);
+        f->stop = true;
+        f->changed.notify_all();
+    }
+    if (f->started) f->worker.join();
+    f->started = false;
+    // Joined: nothing else touches the state now.
+    return std::exchange(f->failure, handle_ok);
+}
+
+void handle_filter_free(handle_filter_state* f) {
+    (void)handle_filter_finish(f);
+    std::free(f->text);
+    std::free(f->out);
+    delete f;
+}

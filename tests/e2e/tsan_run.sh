@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The threaded parts under ThreadSanitizer: builds the window program, its
 # test programs and the console and control unit tests with
-# -fsanitize=thread in a build folder of their own, runs those unit tests,
-# then the window's e2e cases on the sanitized programs. Any report fails
+# -fsanitize=thread in a build folder of their own, runs those unit tests
+# and the file layer's tests of the line filter's worker thread, then the
+# window's e2e cases on the sanitized programs. Any report fails
 # the run (halt_on_error; the e2e cases also look for reports in every
 # program's standard error), except the designed unlocked read of the text
 # screen, named in tsan_designed_races.supp.
@@ -16,7 +17,7 @@ jobs=${PLYCONV_JOBS:-2}
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DPLYCONV_SANITIZE=thread >/dev/null
 targets=(plyconv e2e_console_demo e2e_platform_probe e2e_screen_check e2e_send_close e2e_destroy_window tests_window)
 available=$(cmake --build "$dir" --target help)
-for t in tests_console tests_errors tests_program; do
+for t in tests_console tests_errors tests_program tests_files; do
   if grep -q "^\.\.\. $t\$" <<<"$available"; then targets+=("$t"); fi
 done
 cmake --build "$dir" -j"$jobs" --target "${targets[@]}"
@@ -33,6 +34,10 @@ for t in tests_console tests_errors tests_program tests_window; do
   for program in "$dir"/tests/*/"$t"; do
     [ -x "$program" ] && "$program" --gtest_brief=1
   done
+done
+# The texts' line filter hands its buffers to a worker thread of the slot.
+for program in "$dir"/tests/*/tests_files; do
+  [ -x "$program" ] && "$program" --gtest_brief=1 --gtest_filter='HandleLayer.Filtered*'
 done
 (cd "$dir" && ctest --output-on-failure -j"$jobs" -L e2e)
 echo "ThreadSanitizer run clean"

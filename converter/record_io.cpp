@@ -193,7 +193,13 @@ bool record_io_held::text_fits(int32_t channel, int32_t count) {
 
 void record_io_held::text_put(int32_t channel, const char* text, int32_t count) {
     room& r = text_room(channel);
-    std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
+    // A short text goes as sixteen bytes, one move, where the room has them
+    // (the bytes past it are the room's own, written over again later).
+    if (count <= 16 && r.used + 16 <= r.count) {
+        std::memcpy(r.bytes + r.used, text, 16);
+    } else {
+        std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
+    }
     r.used += count;
 }
 
@@ -234,7 +240,8 @@ void record_io_held::print_corner(int32_t channel, int32_t index) {
 }
 
 void record_io_held::print_face_end(int32_t channel) {
-    if (text_fits(channel, 5)) return text_put(channel, "-1,\r\n", 5);
+    static const char face_end[16] = "-1,\r\n";
+    if (text_fits(channel, 5)) return text_put(channel, face_end, 5);
     if (error_is_pending()) return;
     by_channels([&] { record_print_face_end(channel); });
 }

@@ -186,6 +186,7 @@ private:
     const uint8_t* held(int64_t position, int32_t count);
     room& text_room(int32_t channel) { return channel == 13 ? vrml_ : inventor_; }
     bool text_fits(int32_t channel, int32_t count);
+    // text has at least 16 readable bytes (or count, when more).
     void text_put(int32_t channel, const char* text, int32_t count);
 
     int32_t mark_;

@@ -2,6 +2,7 @@
 // other, then the decimal digits without leading zeros.
 #include "runtime/strings/number_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/strings/string_store.h"
@@ -39,7 +40,35 @@ const char number_digit_pairs[201] =
     "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
     "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
 
+namespace {
+
+// The digits of a value below 2^32, in 32-bit arithmetic (most numbers
+// printed are such: indices, counts).
+int32_t small_digits_to(uint32_t value, char* out) {
+    int32_t count = 1;
+    for (uint32_t power = 10; value >= power; power *= 10) {
+        ++count;
+        if (power == 1000000000u) break; // 10^10 is past 32 bits
+    }
+    char* last = out + count;
+    while (value >= 100) {
+        const uint32_t pair = value % 100;
+        value /= 100;
+        last -= 2;
+        std::memcpy(last, number_digit_pairs + 2 * pair, 2);
+    }
+    if (value >= 10) {
+        std::memcpy(last - 2, number_digit_pairs + 2 * value, 2);
+    } else {
+        last[-1] = static_cast<char>('0' + value);
+    }
+    return count;
+}
+
+} // namespace
+
 int32_t number_digits_to(uint64_t value, char* out) {
+    if (value <= UINT32_MAX) return small_digits_to(static_cast<uint32_t>(value), out);
     // The count first, then the digits from the last one back, two at a time.
     int32_t count = 1;
     for (uint64_t power = 10; count < longest_digits && value >= power; power *= 10) ++count;

@@ -1,6 +1,7 @@
 // Number text of every integer type, extreme values included.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "runtime/strings/number_text.h"
 #include "strings_test_support.h"
@@ -50,6 +51,23 @@ TEST_F(number_text, Int32IntoABufferIsTheSameText) {
         char out[number_text_int32_longest];
         const int32_t length = number_text_int32_to(value, out);
         EXPECT_EQ(std::string(out, static_cast<size_t>(length)), bytes_of(number_text_int32(value))) << value;
+    }
+}
+
+TEST_F(number_text, DigitsAtEveryPowerOfTenAndAroundThe32BitTop) {
+    // Values below 2^32 are written in 32-bit arithmetic, larger ones in
+    // 64-bit: each digit count's first and last value, on both sides.
+    std::vector<uint64_t> values = {0, 1, 9, UINT32_MAX - 1, UINT32_MAX, uint64_t{UINT32_MAX} + 1, UINT64_MAX};
+    for (uint64_t power = 10; power <= 10000000000000000000ull; power *= 10) {
+        values.push_back(power - 1);
+        values.push_back(power);
+        values.push_back(power + 1);
+        if (power > UINT64_MAX / 10) break;
+    }
+    for (const uint64_t value : values) {
+        char out[24];
+        const int32_t length = number_digits_to(value, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(length)), std::to_string(value));
     }
 }
 

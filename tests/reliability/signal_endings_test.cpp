@@ -10,7 +10,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <thread>
 
@@ -39,6 +41,7 @@ std::string grid(int n) {
 
 struct outputs {
     std::string wrl, iv, stl;
+    int64_t run_us = 0; // how long the undisturbed run took, start to end
 };
 
 const outputs old_outputs = {"old VRML", "old Inventor", "old STL"};
@@ -79,10 +82,21 @@ const outputs& converted_grid() {
     static const outputs made = [] {
         temp_folder folder;
         folder.write("in.ply", grid(300));
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(run_batch(folder, "in.ply", "out").status, 0);
-        return outputs{folder.read("out.wrl"), folder.read("out.iv"), folder.read("out.stl")};
+        const auto took = std::chrono::steady_clock::now() - start;
+        return outputs{folder.read("out.wrl"), folder.read("out.iv"), folder.read("out.stl"),
+                       std::chrono::duration_cast<std::chrono::microseconds>(took).count()};
     }();
     return made;
+}
+
+// A moment from the start of a run to a little past the end of an
+// undisturbed one (at least 50 ms), drawn at random: the moments spread over
+// the whole run however fast the program converts.
+int random_moment_us(std::mt19937& random, const outputs& converted) {
+    const int64_t span = std::max<int64_t>(50000, converted.run_us + converted.run_us / 10);
+    return static_cast<int>(static_cast<int64_t>(random() % static_cast<uint64_t>(span)));
 }
 
 // Starts a batch run of the grid over old outputs and waits until it has
@@ -183,7 +197,7 @@ TEST(SignalEndings, OneOrTwoSignalsAtRandomMomentsLeaveNoTemporaryAndOutputsOldO
     for (int start = 0; start < 50; ++start) {
         const int first = signals[random() % 5];
         const int second = random() % 3 == 0 ? 0 : signals[random() % 5];
-        const int delay_us = static_cast<int>(random() % 600000);
+        const int delay_us = random_moment_us(random, converted);
         const int gap_us = static_cast<int>(random() % 30000);
         SCOPED_TRACE("start " + std::to_string(start) + ": " + sigabbrev_np(first) + " after " +
                      std::to_string(delay_us) + " us" +
@@ -220,7 +234,7 @@ TEST(SignalEndings, SigkillAtRandomMomentsLeavesEachOutputOldOrWhole) {
     const outputs& converted = converted_grid();
     std::mt19937 random(42);
     for (int start = 0; start < 20; ++start) {
-        const int delay_us = static_cast<int>(random() % 700000);
+        const int delay_us = random_moment_us(random, converted);
         SCOPED_TRACE("start " + std::to_string(start) + ": SIGKILL after " + std::to_string(delay_us) + " us");
         started_run run;
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us));

@@ -21,22 +21,29 @@ bool make_room(uint8_t** bytes, int32_t* capacity, int64_t need) {
     return true;
 }
 
-// Filters the text held, writes what the filter made at the end of the
-// filtered text so far, and keeps the lines it left for later. By the worker
-// while busy, or by the owner while no worker runs.
-handle_status filter_and_write(handle_filter_state& f, bool last) {
-    if (!make_room(&f.out, &f.out_capacity, 2 * static_cast<int64_t>(f.text_length) + handle_filter_spare))
+// Filters length bytes of text, writes what the filter made at the end of
+// the filtered text so far, and keeps the lines it left in f.text (which
+// must not hold any: text may be f.text itself).
+handle_status filter_and_write_text(handle_filter_state& f, const uint8_t* text, int32_t length, bool last) {
+    if (!make_room(&f.out, &f.out_capacity, 2 * static_cast<int64_t>(length) + handle_filter_spare))
         return handle_other_failure;
     int32_t taken = 0;
-    const int32_t count = f.filter(f.text, f.text_length, last, f.out, &taken);
-    std::memmove(f.text, f.text + taken, static_cast<size_t>(f.text_length - taken));
-    f.text_length -= taken;
+    const int32_t count = f.filter(text, length, last, f.out, &taken);
+    const int32_t left = length - taken;
+    if (text != f.text && !make_room(&f.text, &f.text_capacity, left)) return handle_other_failure;
+    if (left > 0) std::memmove(f.text, text + taken, static_cast<size_t>(left));
+    f.text_length = left;
     if (count == 0) return handle_ok;
     int32_t done = 0;
     const handle_status status = handle_os.write_at(f.os_handle, f.written_end, f.out, count, &done);
     f.written_end += done;
     if (status != handle_ok) return status;
     return done < count ? handle_short_write : handle_ok;
+}
+
+// The text held, by the worker while busy.
+handle_status filter_and_write(handle_filter_state& f, bool last) {
+    return filter_and_write_text(f, f.text, f.text_length, last);
 }
 
 void note_failure(handle_filter_state& f, handle_status status) {
@@ -75,12 +82,6 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         f->text_length = 0;
         return std::exchange(f->failure, handle_ok);
     }
-    if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {
-        note_failure(*f, handle_other_failure);
-        return std::exchange(f->failure, handle_ok);
-    }
-    if (length > 0) std::memcpy(f->text + f->text_length, bytes, static_cast<size_t>(length));
-    f->text_length += length;
     if (!f->started && !last) {
         try {
             f->worker = std::thread(worker_main, f);
@@ -89,6 +90,18 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
             // No thread to be had: the text is filtered here, at once.
         }
     }
+    if (!f->started && f->text_length == 0) {
+        // At once, straight from the bytes handed over: a small text, which
+        // its close hands over whole, is never copied.
+        note_failure(*f, filter_and_write_text(*f, bytes, length, last));
+        return std::exchange(f->failure, handle_ok);
+    }
+    if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {
+        note_failure(*f, handle_other_failure);
+        return std::exchange(f->failure, handle_ok);
+    }
+    if (length > 0) std::memcpy(f->text + f->text_length, bytes, static_cast<size_t>(length));
+    f->text_length += length;
     if (f->started) {
         f->busy = true;
         f->last = last;

@@ -123,7 +123,9 @@ grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' <<<"$(field Maintainer)" || fail "Maintainer:
 # package that holds it on this machine, with a lowest version for libc6.
 depends=$(field Depends)
 grep -q 'libc6 (>= ' <<<"$depends" || fail "Depends names no version of libc6: $depends"
-ldd "$build/app/plyconv" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}' >"$work/libraries"
+# ldd names most libraries "name => path", the program loader by its path.
+ldd "$build/app/plyconv" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}
+  $1 ~ /^\// {n = split($1, part, "/"); print part[n], $1}' >"$work/libraries"
 needed=$(readelf -d "$build/app/plyconv" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 [ -n "$needed" ] || fail "readelf finds no library the program needs"
 for library in $needed; do

@@ -23,13 +23,15 @@
 
 #include "runtime/files/handle_os.h"
 
-// Sizes. The write buffer holds 256 KiB so that one OS write moves
-// thousands of printed lines or STL facets (each OS write has a cost of its
-// own, well above copying 64 KiB more). Blocks are 16 KiB: a read of the PLY body
+// Sizes. The write buffer holds 64 KiB: one OS write still moves a thousand
+// or more printed lines or STL facets, and the buffer is small enough that a
+// small conversion touches few fresh pages of memory (each costs more than
+// an OS write of a page: a page fault, which in a virtual machine is
+// dearer still). Blocks are 16 KiB: a read of the PLY body
 // streams through one block while the STL writer's corner look-ups jump back
 // into the vertex records, which 32 blocks (512 KiB) keep for meshes whose
 // faces refer to nearby vertices.
-inline constexpr int32_t handle_write_bytes = 256 * 1024;
+inline constexpr int32_t handle_write_bytes = 64 * 1024;
 inline constexpr int32_t handle_block_bytes = 16 * 1024;
 inline constexpr int32_t handle_cache_blocks = 32;
 

@@ -21,18 +21,14 @@ bool make_room(uint8_t** bytes, int32_t* capacity, int64_t need) {
     return true;
 }
 
-// Filters length bytes of text, writes what the filter made at the end of
-// the filtered text so far, and keeps the lines it left in f.text (which
-// must not hold any: text may be f.text itself).
-handle_status filter_and_write_text(handle_filter_state& f, const uint8_t* text, int32_t length, bool last) {
+// Filters length bytes of text and writes what the filter made at the end
+// of the filtered text so far; *taken gets the bytes of the lines done.
+handle_status filter_and_write_text(handle_filter_state& f, const uint8_t* text, int32_t length, bool last,
+                                    int32_t* taken) {
+    *taken = 0;
     if (!make_room(&f.out, &f.out_capacity, 2 * static_cast<int64_t>(length) + handle_filter_spare))
         return handle_other_failure;
-    int32_t taken = 0;
-    const int32_t count = f.filter(text, length, last, f.out, &taken);
-    const int32_t left = length - taken;
-    if (text != f.text && !make_room(&f.text, &f.text_capacity, left)) return handle_other_failure;
-    if (left > 0) std::memmove(f.text, text + taken, static_cast<size_t>(left));
-    f.text_length = left;
+    const int32_t count = f.filter(text, length, last, f.out, taken);
     if (count == 0) return handle_ok;
     int32_t done = 0;
     const handle_status status = handle_os.write_at(f.os_handle, f.written_end, f.out, count, &done);
@@ -41,9 +37,15 @@ handle_status filter_and_write_text(handle_filter_state& f, const uint8_t* text,
     return done < count ? handle_short_write : handle_ok;
 }
 
-// The text held, by the worker while busy.
+// The text held, by the worker while busy: what the filter leaves stays at
+// the front of the text.
 handle_status filter_and_write(handle_filter_state& f, bool last) {
-    return filter_and_write_text(f, f.text, f.text_length, last);
+    int32_t taken = 0;
+    const handle_status status = filter_and_write_text(f, f.text, f.text_length, last, &taken);
+    const int32_t left = f.text_length - taken;
+    if (left > 0 && taken > 0) std::memmove(f.text, f.text + taken, static_cast<size_t>(left));
+    f.text_length = left;
+    return status;
 }
 
 void note_failure(handle_filter_state& f, handle_status status) {
@@ -74,7 +76,9 @@ void wait_idle(handle_filter_state* f, std::unique_lock<std::mutex>& hold) {
 
 } // namespace
 
-handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* bytes, int32_t length, bool last) {
+handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* bytes, int32_t length, bool last,
+                                     int32_t* kept) {
+    *kept = 0;
     std::unique_lock<std::mutex> hold(f->lock);
     wait_idle(f, hold);
     if (f->failed) {
@@ -82,7 +86,8 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         f->text_length = 0;
         return std::exchange(f->failure, handle_ok);
     }
-    if (!f->started && !last) {
+    f->handed += length;
+    if (!f->started && !last && f->handed > handle_filter_worker_after) {
         try {
             f->worker = std::thread(worker_main, f);
             f->started = true;
@@ -90,10 +95,12 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
             // No thread to be had: the text is filtered here, at once.
         }
     }
-    if (!f->started && f->text_length == 0) {
-        // At once, straight from the bytes handed over: a small text, which
-        // its close hands over whole, is never copied.
-        note_failure(*f, filter_and_write_text(*f, bytes, length, last));
+    if (!f->started) {
+        // At once, where the text lies: the line not yet complete stays
+        // with the caller, in front of the text to come.
+        int32_t taken = 0;
+        note_failure(*f, filter_and_write_text(*f, bytes, length, last, &taken));
+        *kept = f->failed ? 0 : length - taken;
         return std::exchange(f->failure, handle_ok);
     }
     if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {
@@ -102,14 +109,10 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
     }
     if (length > 0) std::memcpy(f->text + f->text_length, bytes, static_cast<size_t>(length));
     f->text_length += length;
-    if (f->started) {
-        f->busy = true;
-        f->last = last;
-        f->changed.notify_all();
-        return handle_ok;
-    }
-    note_failure(*f, filter_and_write(*f, last));
-    return std::exchange(f->failure, handle_ok);
+    f->busy = true;
+    f->last = last;
+    f->changed.notify_all();
+    return handle_ok;
 }
 
 handle_status handle_filter_finish(handle_filter_state* f) {

@@ -84,38 +84,45 @@ void close_read_window(file_channel& s) {
     s.read_end = 0;
 }
 
-// A filtered slot's buffer handed over to its filter, which keeps what is
-// not yet a whole line (last: the text ends here; the filter is finished).
+// A filtered slot's buffer handed over to its filter (last: the text ends
+// here; the filter is finished). A line the filter leaves stays at the front
+// of the buffer, in front of the text to come.
 handle_status filter_out(file_channel& s, bool last) {
+    handle_filter_state& f = *s.filter;
     handle_write_buffer& buffer = s.write_buffer;
     handle_status status = handle_ok;
-    if (buffer.length > 0 || last) status = handle_filter_hand_over(s.filter, buffer.bytes, buffer.length, last);
-    buffer.start += buffer.length;
-    buffer.length = 0;
-    buffer.limit = buffer.start + handle_write_bytes;
+    int32_t kept = 0;
+    if (buffer.length > 0 || last) status = handle_filter_hand_over(&f, buffer.bytes, buffer.length, last, &kept);
+    if (kept > 0 && kept < buffer.length)
+        std::memmove(buffer.bytes, buffer.bytes + (buffer.length - kept), static_cast<size_t>(kept));
+    buffer.start += buffer.length - kept;
+    buffer.length = kept;
+    buffer.limit = buffer.start + f.buffer_capacity;
     if (last) {
-        const handle_status finished = handle_filter_finish(s.filter);
+        const handle_status finished = handle_filter_finish(&f);
         if (status == handle_ok) status = finished;
     }
     return status;
 }
 
 // A write on a filtered slot: into the buffer, which is handed over first
-// when the bytes do not fit; bytes more than the buffer holds are handed
-// over as they are.
+// when the bytes do not fit, and grows when they still do not (a line
+// longer than the buffer).
 handle_status write_filtered(file_channel& s, const void* source, int32_t count) {
+    handle_filter_state& f = *s.filter;
     handle_write_buffer& buffer = s.write_buffer;
     if (s.position != buffer.start + buffer.length) return handle_not_permitted;
-    if (count > handle_write_bytes - buffer.length) {
+    if (count > f.buffer_capacity - buffer.length) {
         if (const handle_status status = filter_out(s, false); status != handle_ok) return status;
-        if (count > handle_write_bytes) {
-            const handle_status status =
-                handle_filter_hand_over(s.filter, static_cast<const uint8_t*>(source), count, false);
-            if (status != handle_ok) return status;
-            buffer.start += count;
-            buffer.limit = buffer.start + handle_write_bytes;
-            s.position += count;
-            return handle_ok;
+        if (count > f.buffer_capacity - buffer.length) {
+            const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(f.buffer_capacity),
+                                                     static_cast<int64_t>(buffer.length) + count);
+            if (wanted > INT32_MAX / 4) return handle_other_failure;
+            auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, static_cast<size_t>(wanted)));
+            if (bytes == nullptr) return handle_other_failure;
+            buffer.bytes = bytes;
+            f.buffer_capacity = static_cast<int32_t>(wanted);
+            buffer.limit = buffer.start + f.buffer_capacity;
         }
     }
     std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
@@ -458,6 +465,7 @@ handle_status handle_filter_lines(int32_t slot, handle_line_filter filter) {
         return handle_other_failure;
     }
     state->filter = filter;
+    state->buffer_capacity = handle_write_bytes;
     state->os_handle = s->os_handle;
     state->written_end = s->position;
     s->write_buffer.start = s->position;

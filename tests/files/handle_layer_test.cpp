@@ -1,5 +1,6 @@
 // The handle layer: OS errors by meaning, and OS calls that fail or stop
 // short, swapped in through handle_os.
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
@@ -387,10 +388,11 @@ int32_t bracket_lines(const uint8_t* text, int32_t length, bool last, uint8_t* o
 } // namespace
 
 TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
-    // Lines written in pieces, in memory and the long way, one far longer
-    // than the buffer, and a last line without its end: the file holds each
-    // line filtered, the last one at the close; positions and the length are
-    // those of the text as written.
+    // Lines written in pieces, in memory and the long way, lines far longer
+    // than the buffer, and a last line without its end, both while the text
+    // is filtered at once and after the worker has taken over: the file
+    // holds each line filtered, the last one at the close; positions and
+    // the length are those of the text as written.
     const std::string long_line(3 * handle_write_bytes + 5, 'x');
     int32_t slot = -1;
     ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
@@ -412,6 +414,10 @@ TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
     for (int i = 0; i < 20000; ++i) put("line " + std::to_string(i) + "\n");
     put(long_line.substr(0, 10));
     put(long_line.substr(10) + "\n");
+    // Past the text after which a worker filters and writes.
+    for (int i = 0; text.size() < 2 * handle_filter_worker_after; ++i) put("more " + std::to_string(i) + "\n");
+    put(long_line + "\n");
+    for (int i = 0; i < 1000; ++i) put("end " + std::to_string(i) + "\n");
     put("last");
     EXPECT_EQ(handle_position(slot), static_cast<int64_t>(text.size()));
     int64_t size = 0;
@@ -434,32 +440,57 @@ TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
     EXPECT_EQ(file.substr(file.size() - 7), "[LAST]\n");
 }
 
+// A disk that fills up once this many bytes are written (read by the
+// filter's worker thread too).
+std::atomic<int64_t> disk_room{0};
+
+handle_status filling_disk_write(int64_t os_handle, int64_t position, const void* source, int32_t count,
+                                 int32_t* done) {
+    if (disk_room.fetch_sub(count) < count) return full_disk_write(os_handle, position, source, count, done);
+    return handle_os_default().write_at(os_handle, position, source, count, done);
+}
+
 TEST_F(HandleLayer, FilteredSlotsReportAFailedWriteOutWhereItHappens) {
-    // The text is handed to the filter when the buffer is full, and its
-    // worker writes it out meanwhile: a disk that is full fails that write,
-    // reported by the next hand-over; a failure at the close is the
-    // close's.
-    for (const bool at_close : {false, true}) {
-        SCOPED_TRACE(at_close ? "at the close" : "when the buffer is full");
+    // The text is handed to the filter when the buffer is full: filtered
+    // and written at once while the text is small, by the worker later. A
+    // disk that is full fails such a write, reported by that hand-over when
+    // it was done at once, by a later one when the worker did it; a failure
+    // at the close is the close's. Nothing is written after a failure.
+    const struct {
+        const char* what;
+        int64_t room;      // bytes the disk takes
+        int64_t most;      // lines written at most before the close
+        bool at_close;     // the failure is reported by the close
+    } cases[] = {
+        {"a full buffer, filtered at once", 0, 1000, false},
+        {"a full buffer the worker wrote", 3 * handle_filter_worker_after / 2, 3000, false},
+        {"the close", 0, 10, true},
+    };
+    const std::string line(1000, 'a');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("text");
         int32_t slot = -1;
         ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
         ASSERT_EQ(handle_filter_lines(slot, bracket_lines), handle_ok);
-        handle_os.write_at = full_disk_write;
-        const std::string line(1000, 'a');
+        disk_room = c.room;
+        handle_os.write_at = filling_disk_write;
         handle_status status = handle_ok;
-        int writes = 0;
-        for (; status == handle_ok && writes < (at_close ? 10 : 1000); ++writes)
+        int64_t writes = 0;
+        for (; status == handle_ok && writes < c.most; ++writes)
             status = handle_write(slot, handle_current_position, (line + "\n").data(), 1001);
-        if (at_close) {
+        if (c.at_close) {
             EXPECT_EQ(status, handle_ok);
             status = handle_close(slot);
         } else {
-            EXPECT_GT(writes, handle_write_bytes / 1001) << "failed before the buffer was full";
-            handle_os = handle_os_default();
-            handle_close(slot);
+            EXPECT_GT(writes * 1001, c.room + handle_write_bytes) << "failed before the disk was full";
+            EXPECT_EQ(handle_close(slot), handle_ok) << "reported twice";
         }
         EXPECT_EQ(status, handle_no_space);
         handle_os = handle_os_default();
-        EXPECT_EQ(read_file("text"), "");
+        // The brackets add two bytes to each line of 1001.
+        const int64_t size = static_cast<int64_t>(read_file("text").size());
+        EXPECT_LE(size, c.room) << "written past the failure";
+        EXPECT_EQ(size % 1003, 0) << "a line written in part";
     }
 }

@@ -232,9 +232,11 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
         // Many faces over few vertices: the STL file passes the limit first,
         // inside a facet value (10002 = 84 + 50 x 198 + 18).
         {"STL facet value", 3, 1000, 10002, 286},
-        // Many vertices: the VRML text passes it with the lines written out
-        // at its close (they are written out in runs of 256 KiB).
-        {"the VRML text's close", 2000, 1, 20001, 305},
+        // Many vertices: the VRML text passes it when its full buffer is
+        // written out, at a vertex line.
+        {"a vertex line of the VRML text", 2000, 1, 20001, 206},
+        // Fewer: the VRML text's lines are written out at its close.
+        {"the VRML text's close", 1200, 1, 20001, 305},
     };
     // The signal a write past the limit raises, ignored by whoever starts
     // the program, or left at its default as a shell with "ulimit -f"

@@ -1,8 +1,7 @@
 // The phases of a conversion, in the order converter_main runs them. Each is
 // a run of numbered statements over the converter's record (converter_state.h)
-// and the four channels: 12 the PLY file, 13 and 14 the temporary VRML and
-// Inventor texts (later 13 a temporary file read back and 12 a final file),
-// 15 the STL file.
+// and the four channels: 12 the PLY file, 13 and 14 the VRML and Inventor
+// files (their lines cleaned on the way), 15 the STL file.
 #pragma once
 
 #include "runtime/strings/byte_string.h"

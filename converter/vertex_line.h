@@ -1,4 +1,4 @@
-// The text of one vertex in the temporary files: three coordinates in fields
+// The text of one vertex as printed on the text channels: three coordinates in fields
 // of ten integer places and four decimals, one space apart, and a comma.
 #pragma once
 

@@ -83,8 +83,8 @@ TEST(AtOnce, LargeMeshesConvertAlike) {
     }
 }
 
-// The record phases alone, compared after each phase: what the copy does
-// afterwards cannot hide a difference in what they leave.
+// The record phases alone, compared after each phase: what the phases after
+// them do cannot hide a difference in what they leave.
 std::string compare_records(const std::string& body, int64_t vertex_count, int64_t face_count) {
     return fuzz_session_compare_records(reinterpret_cast<const uint8_t*>(body.data()), body.size(), vertex_count,
                                         face_count);

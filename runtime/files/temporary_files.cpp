@@ -14,13 +14,11 @@ namespace {
 
 enum entry_state : int32_t { entry_free = 0, entry_filling, entry_listed };
 
-struct temporary_entry {
-    // Lock-free, so that a signal handler may read it.
-    std::atomic<int32_t> state{entry_free};
-    char name[temporary_longest_name + 1] = {};
-};
-
-temporary_entry entries[temporary_most];
+// The states of the entries apart from their names: a look at the whole list
+// (every end of the process does one) touches one page, not one per name.
+// Lock-free, so that a signal handler may read them.
+std::atomic<int32_t> entry_states[temporary_most];
+char entry_names[temporary_most][temporary_longest_name + 1];
 std::atomic<bool> end_hook_added{false};
 
 static_assert(std::atomic<int32_t>::is_always_lock_free, "the list is read in signal handlers");
@@ -28,30 +26,31 @@ static_assert(std::atomic<int32_t>::is_always_lock_free, "the list is read in si
 // Enters a name on the list; false when it is full or the name too long.
 bool list_add(const std::string& name) {
     if (name.size() > static_cast<size_t>(temporary_longest_name)) return false;
-    for (temporary_entry& entry : entries) {
+    for (int32_t i = 0; i < temporary_most; ++i) {
         int32_t expected = entry_free;
         // Acquire: a slot freed by another thread is not written before
         // that thread is done with it.
-        if (!entry.state.compare_exchange_strong(expected, entry_filling, std::memory_order_acquire)) continue;
-        std::memcpy(entry.name, name.c_str(), name.size() + 1);
+        if (!entry_states[i].compare_exchange_strong(expected, entry_filling, std::memory_order_acquire)) continue;
+        std::memcpy(entry_names[i], name.c_str(), name.size() + 1);
         // Release: the name is complete before the entry is seen listed.
-        entry.state.store(entry_listed, std::memory_order_release);
+        entry_states[i].store(entry_listed, std::memory_order_release);
         return true;
     }
     return false;
 }
 
-temporary_entry* list_find(const std::string& name) {
-    for (temporary_entry& entry : entries) {
-        if (entry.state.load(std::memory_order_acquire) == entry_listed && name == entry.name) return &entry;
+// The entry that lists the name, or -1.
+int32_t list_find(const std::string& name) {
+    for (int32_t i = 0; i < temporary_most; ++i) {
+        if (entry_states[i].load(std::memory_order_acquire) == entry_listed && name == entry_names[i]) return i;
     }
-    return nullptr;
+    return -1;
 }
 
-void list_drop(temporary_entry* entry) {
+void list_drop(int32_t entry) {
     int32_t expected = entry_listed;
     // Release: the name is no longer read once the entry is free again.
-    entry->state.compare_exchange_strong(expected, entry_free, std::memory_order_release);
+    entry_states[entry].compare_exchange_strong(expected, entry_free, std::memory_order_release);
 }
 
 } // namespace
@@ -85,7 +84,7 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
                  mode == mode_output ? 3 : 0, 0, channel, 0, false);
     if (error_is_pending()) {
         handle_os.remove_quietly(made.c_str());
-        if (temporary_entry* entry = list_find(made)) list_drop(entry);
+        if (const int32_t entry = list_find(made); entry >= 0) list_drop(entry);
         return;
     }
     *name = made;
@@ -93,13 +92,13 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
 
 void temporary_remove(const std::string& name) {
     if (error_is_pending()) return;
-    temporary_entry* entry = list_find(name);
+    const int32_t entry = list_find(name);
     const handle_status status = handle_delete(name);
     if (handle_refused(status)) {
         raise_error(error_file_already_open);
         return;
     }
-    if (entry != nullptr) list_drop(entry);
+    if (entry >= 0) list_drop(entry);
     if (status != handle_ok) raise_error(error_file_not_found);
 }
 
@@ -108,7 +107,7 @@ void temporary_put_in_place(const std::string& name, const std::string& final_na
     process_end_hold();
     const handle_status status = handle_replace(name, final_name);
     if (status == handle_ok) {
-        if (temporary_entry* entry = list_find(name)) list_drop(entry);
+        if (const int32_t entry = list_find(name); entry >= 0) list_drop(entry);
     }
     process_end_release();
     switch (status) {
@@ -128,11 +127,11 @@ void temporary_put_in_place(const std::string& name, const std::string& final_na
 }
 
 void temporary_remove_all() {
-    for (temporary_entry& entry : entries) {
-        if (entry.state.load(std::memory_order_acquire) != entry_listed) continue;
-        handle_os.remove_quietly(entry.name);
-        list_drop(&entry);
+    for (int32_t i = 0; i < temporary_most; ++i) {
+        if (entry_states[i].load(std::memory_order_acquire) != entry_listed) continue;
+        handle_os.remove_quietly(entry_names[i]);
+        list_drop(i);
     }
 }
 
-bool temporary_listed(const std::string& name) { return list_find(name) != nullptr; }
+bool temporary_listed(const std::string& name) { return list_find(name) >= 0; }

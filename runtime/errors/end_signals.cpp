@@ -25,6 +25,13 @@ void end_signal(int signal_number) {
     }
     // Relaxed: read by the exit sequence, which the wake starts.
     run_state.exit_code.store(128 + signal_number, std::memory_order_relaxed);
+    // The program thread stops at its next statement end, as the exit
+    // sequence would order it: not one statement more while the thread that
+    // runs that sequence waits to be scheduled (a small conversion could
+    // otherwise finish and put its outputs in place meanwhile). Relaxed:
+    // polled at every statement end.
+    run_state.stop_program.store(1, std::memory_order_relaxed);
+    run_state.event_pending.store(1, std::memory_order_relaxed);
     run_request_end();
     ::alarm(end_signals_orderly_seconds);
 }

@@ -28,14 +28,18 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
     args.push_back(nullptr);
 
     int dead_pipe[2] = {-1, -1};
-    if (options.output_to_closed_pipe && ::pipe(dead_pipe) != 0) throw std::runtime_error("pipe failed");
+    if (options.output_to_closed_pipe) {
+        if (::pipe(dead_pipe) != 0) throw std::runtime_error("pipe failed");
+        // The reader goes before the child exists: no write of the child can
+        // ever find one (closed after the fork, a busy machine let the
+        // child's first rows into the pipe first).
+        ::close(dead_pipe[0]);
+        dead_pipe[0] = -1;
+    }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ != 0) {
-        if (dead_pipe[0] >= 0) {
-            ::close(dead_pipe[0]);
-            ::close(dead_pipe[1]);
-        }
+        if (dead_pipe[1] >= 0) ::close(dead_pipe[1]);
         return;
     }
     const int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -50,7 +54,6 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
         if (copied > 2) ::close(copied);
     if (options.output_to_closed_pipe) {
         ::dup2(dead_pipe[1], 1);
-        ::close(dead_pipe[0]);
         ::close(dead_pipe[1]);
         // A shell starts a pipeline's writer with SIGPIPE at its default.
         ::signal(SIGPIPE, SIG_DFL);

@@ -16,6 +16,11 @@ namespace {
 enum tty_state : int32_t { never_entered = 0, active = 1, set_aside = 2, restored = 3 };
 
 std::atomic<int32_t> state{never_entered};
+// The terminal has its saved settings (true until it is first made raw). A
+// thread that finds the state restored but this not yet set knows that
+// another thread is in the middle of putting them back (and may be cut off
+// by an end at once): it puts them back too.
+std::atomic<bool> put_back_done{true};
 std::atomic_flag output_lock = ATOMIC_FLAG_INIT;
 termios saved{};
 
@@ -67,6 +72,8 @@ void put_back() {
     const bool locked = take_output_lock_briefly();
     write_all(leave_screen, sizeof leave_screen - 1);
     ::tcsetattr(0, TCSADRAIN, &saved);
+    // Release: the settings are back before anyone sees this.
+    put_back_done.store(true, std::memory_order_release);
     if (locked) give_output_lock();
 }
 
@@ -77,6 +84,7 @@ bool terminal_tty_usable() { return ::isatty(0) == 1 && ::isatty(1) == 1; }
 bool terminal_tty_enter() {
     if (::isatty(0) != 1 || ::tcgetattr(0, &saved) != 0) return false;
     if (!raw_mode()) return false;
+    put_back_done.store(false, std::memory_order_release);
     write_all(enter_screen, sizeof enter_screen - 1);
     // Release: saved is complete before any thread can see the state.
     state.store(active, std::memory_order_release);
@@ -99,7 +107,8 @@ void terminal_tty_restore() {
     // Acq_rel: the exchange sees the saved settings published by enter, and
     // only the first caller gets 1 or 2 back.
     const int32_t before = state.exchange(restored, std::memory_order_acq_rel);
-    if (before == active) put_back();
+    // Acquire: pairs with the release in put_back.
+    if (before == active || (before == restored && !put_back_done.load(std::memory_order_acquire))) put_back();
     // A terminal set aside already has its settings back.
 }
 
@@ -118,6 +127,7 @@ bool terminal_tty_take_back() {
         state.store(restored, std::memory_order_release);
         return false;
     }
+    put_back_done.store(false, std::memory_order_release);
     while (output_lock.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
     write_all(enter_screen, sizeof enter_screen - 1);
     give_output_lock();

@@ -41,7 +41,9 @@ bool run_ended(const file_run& run) { return run.reaped && run.out_fd < 0 && run
 // at the runs and the wait. A child gets back the dispositions and the mask
 // this process started with before its run.
 
-const int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end a lone run in order (SIGPIPE too: the rows this
+// process passes on may go to a pipe whose reader has gone).
+const int interrupting_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int interrupting_count = sizeof interrupting_signals / sizeof interrupting_signals[0];
 
 volatile sig_atomic_t interrupted_by = 0;

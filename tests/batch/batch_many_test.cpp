@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -250,37 +251,45 @@ TEST_P(BatchQuietLine, NamesTheFileAndTheCause) {
 INSTANTIATE_TEST_SUITE_P(Cases, BatchQuietLine, testing::ValuesIn(quiet_cases),
                          [](const testing::TestParamInfo<quiet_case>& info) { return std::string(info.param.name); });
 
-// Interrupted: the file under way ends as its run decides, no further file
-// is started, and the status is the signal's.
-TEST(BatchManyInterrupted, StartsNoFurtherFile) {
+// Interrupted by any of the signals that end a lone run in order: the file
+// under way ends as its run decides (before the program does), no further
+// file is started, and the status is the signal's.
+class BatchManyInterrupted : public testing::TestWithParam<int> {};
+
+TEST_P(BatchManyInterrupted, StartsNoFurtherFile) {
+    const int signal_number = GetParam();
     temp_folder folder;
     ASSERT_EQ(::mkfifo(folder.at("slow.ply").c_str(), 0600), 0);
     folder.write("a.ply", ply_file(triangle, {{0, 1, 2}}));
     folder.write("b.ply", ply_file(triangle, {{0, 1, 2}}));
 
     bool child_seen = false;
+    std::string child;
     const batch_result run = run_plyconv(folder, {"slow.ply", "s", "a.ply", "a", "b.ply", "b"}, [&](int pid) {
         // The first file's run has started (a child of the program): it
         // cannot end before the pipe is opened for writing.
         const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
         for (int i = 0; i < 20000 && !child_seen; ++i) {
             std::ifstream list(children);
-            std::string first;
-            child_seen = static_cast<bool>(list >> first);
+            child_seen = static_cast<bool>(list >> child);
             if (!child_seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ::kill(pid, SIGTERM);
+        ::kill(pid, signal_number);
         release_pipe(folder.at("slow.ply"));
     });
 
     ASSERT_TRUE(child_seen);
-    EXPECT_EQ(run.status, 128 + SIGTERM) << run.err;
+    EXPECT_EQ(run.status, 128 + signal_number) << run.err;
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + child)) << "the file's run outlived the program";
     EXPECT_EQ(run.out.substr(0, rows_text(dialogue_rows("slow.ply", "s"), {}).size()),
               rows_text(dialogue_rows("slow.ply", "s"), {}));
     EXPECT_EQ(run.out.find("a.ply"), std::string::npos);
     EXPECT_FALSE(folder.exists("a.stl"));
     EXPECT_FALSE(folder.exists("b.stl"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchManyInterrupted, testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 struct usage_case {
     const char* name;

@@ -31,6 +31,8 @@ inline constexpr int32_t handle_filter_spare = 32;
 // Text handed over before a worker is started: below it a thread costs more
 // than it saves.
 inline constexpr int64_t handle_filter_worker_after = 1024 * 1024;
+// The write buffer of a slot whose text a worker takes.
+inline constexpr int32_t handle_filter_worker_bytes = 256 * 1024;
 
 struct handle_filter_state {
     handle_line_filter filter = nullptr;

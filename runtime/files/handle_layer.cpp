@@ -97,6 +97,13 @@ handle_status filter_out(file_channel& s, bool last) {
         std::memmove(buffer.bytes, buffer.bytes + (buffer.length - kept), static_cast<size_t>(kept));
     buffer.start += buffer.length - kept;
     buffer.length = kept;
+    // Once a worker takes the text, larger hand-overs wake it less often.
+    if (f.started && f.buffer_capacity < handle_filter_worker_bytes) {
+        if (auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, handle_filter_worker_bytes))) {
+            buffer.bytes = bytes;
+            f.buffer_capacity = handle_filter_worker_bytes;
+        }
+    }
     buffer.limit = buffer.start + f.buffer_capacity;
     if (last) {
         const handle_status finished = handle_filter_finish(&f);

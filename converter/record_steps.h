@@ -8,6 +8,12 @@
 // properties before it, which are skipped as declared, like those after it.
 // A face of n corners gives n - 2 facets, fanned from its first corner
 // (corners 1, k, k + 1); one of fewer than three corners gives none.
+//
+// Positions (read, lookup, list and STL) are whole numbers below the file's
+// length, far below 2^53: every sum and product of them is exact in double,
+// so they are formed in double, not in the extended precision of the other
+// arithmetic, which would give the same numbers more slowly: an extended
+// value stored by one statement is slow for the next to load.
 #pragma once
 
 #include <cstring>
@@ -70,16 +76,16 @@ void record_vertex_steps(Io& io) {
     const ply_vertex_fields& f = s.layout.vertex;
     io.step(197, [&] {
         s.record_position = s.read_position;
-        record_read_value(io, extended(s.record_position) + f.offset[0], f.type[0]);
+        record_read_value(io, s.record_position + f.offset[0], f.type[0]);
     });
     io.step(198, [&] { record_take_coordinate(0, s.vertex_x); });
-    io.step(199, [&] { s.read_position = extended(s.record_position) + f.offset[1]; });
+    io.step(199, [&] { s.read_position = s.record_position + f.offset[1]; });
     io.step(200, [&] { record_read_value(io, s.read_position, f.type[1]); });
     io.step(201, [&] { record_take_coordinate(1, s.vertex_y); });
-    io.step(202, [&] { s.read_position = extended(s.record_position) + f.offset[2]; });
+    io.step(202, [&] { s.read_position = s.record_position + f.offset[2]; });
     io.step(203, [&] { record_read_value(io, s.read_position, f.type[2]); });
     io.step(204, [&] { record_take_coordinate(2, s.vertex_z); });
-    io.step(205, [&] { s.read_position = extended(s.record_position) + f.stride; });
+    io.step(205, [&] { s.read_position = s.record_position + f.stride; });
     io.step(206, [&] { io.print_vertex_line(13); });
     io.step(207, [&] { io.print_vertex_line(14); });
 }
@@ -93,13 +99,12 @@ void record_facet_steps(Io& io) {
     float* const v = s.facet_values;
     auto corner = [&](int32_t first_line, double corner_vertex, int32_t element) {
         io.step(first_line, [&] {
-            s.lookup_position = static_cast<double>((extended(corner_vertex) - 1) * f.stride +
-                                                    extended(s.first_vertex_position) + f.offset[0]);
+            s.lookup_position = (corner_vertex - 1) * f.stride + s.first_vertex_position + f.offset[0];
         });
         io.step(first_line + 1, [&] { record_read_value(io, s.lookup_position, f.type[0]); record_take_coordinate(0, s.vertex_x); });
-        io.step(first_line + 2, [&] { s.lookup_position = extended(s.lookup_position) + (f.offset[1] - f.offset[0]); });
+        io.step(first_line + 2, [&] { s.lookup_position = s.lookup_position + (f.offset[1] - f.offset[0]); });
         io.step(first_line + 3, [&] { record_read_value(io, s.lookup_position, f.type[1]); record_take_coordinate(1, s.vertex_y); });
-        io.step(first_line + 4, [&] { s.lookup_position = extended(s.lookup_position) + (f.offset[2] - f.offset[1]); });
+        io.step(first_line + 4, [&] { s.lookup_position = s.lookup_position + (f.offset[2] - f.offset[1]); });
         io.step(first_line + 5, [&] { record_read_value(io, s.lookup_position, f.type[2]); record_take_coordinate(2, s.vertex_z); });
         io.step(first_line + 6, [&] { v[element] = s.vertex_x; });
         io.step(first_line + 7, [&] { v[element + 1] = s.vertex_y; });
@@ -117,12 +122,12 @@ void record_facet_steps(Io& io) {
     counted_loop_up(io, 284, s.scan_index, 12, [&] {
         io.step(285, [&] { s.transfer_value = v[round_to_integer(s.scan_index)]; });
         io.step(286, [&] { io.put_stl(s.stl_position, &s.transfer_value, 4); });
-        io.step(287, [&] { s.stl_position = extended(s.stl_position) + 4; });
+        io.step(287, [&] { s.stl_position = s.stl_position + 4; });
     });
     io.step(289, [&] {
         const uint8_t attribute[2] = {0, 0};
         io.put_stl(s.stl_position, attribute, 2);
-        s.stl_position = extended(s.stl_position) + 2;
+        s.stl_position = s.stl_position + 2;
     });
     s.facets_written += 1;
 }
@@ -145,7 +150,7 @@ void record_face_steps(Io& io) {
         record_read_value(io, s.read_position, indices.count_type);
         s.byte_buffer.storage[0] = s.value_bytes[0];
     });
-    io.step(230, [&] { s.read_position = extended(s.read_position) + count_size; });
+    io.step(230, [&] { s.read_position = s.read_position + count_size; });
     io.step(231, [&] { string_assign(&s.count_text, s.byte_buffer.str()); });
     io.step(232, [&] {
         const int64_t count = ply_decode_integer(indices.count_type, s.value_bytes);
@@ -168,7 +173,7 @@ void record_face_steps(Io& io) {
             s.corner_index = static_cast<int32_t>(index);
         });
         if (!s.body_fault.empty()) return;
-        io.step(236, [&] { s.read_position = extended(s.read_position) + item_size; });
+        io.step(236, [&] { s.read_position = s.read_position + item_size; });
         io.step(237, [&] { io.print_corner(13, s.corner_index); });
         io.step(238, [&] { io.print_corner(14, s.corner_index); });
         io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
@@ -188,11 +193,11 @@ void record_face_steps(Io& io) {
     // 390-392: the polygon's further facets, corners 1, k and k + 1.
     counted_loop_up(io, 390, s.fan_counter, static_cast<long double>(s.corner_total - 3), [&] {
         io.step(391, [&] {
-            record_read_value(io, extended(s.list_position) + (extended(s.fan_counter) + 1) * item_size, indices.type);
+            record_read_value(io, s.list_position + (s.fan_counter + 1) * item_size, indices.type);
             s.corner_vertex_2 = facet_corner_vertex(static_cast<int32_t>(ply_decode_integer(indices.type, s.value_bytes)));
         });
         io.step(392, [&] {
-            record_read_value(io, extended(s.list_position) + (extended(s.fan_counter) + 2) * item_size, indices.type);
+            record_read_value(io, s.list_position + (s.fan_counter + 2) * item_size, indices.type);
             s.corner_vertex_3 = facet_corner_vertex(static_cast<int32_t>(ply_decode_integer(indices.type, s.value_bytes)));
         });
         record_facet_steps(io);

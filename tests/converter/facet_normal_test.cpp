@@ -4,8 +4,12 @@
 
 #include <array>
 #include <bit>
+#include <cfloat>
+#include <cmath>
+#include <random>
 
 #include "converter/converter_state.h"
+#include "converter/facet_math.h"
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
@@ -57,6 +61,32 @@ TEST(FacetNormal, DifferencesAreRoundedToFloat32) {
     // 3 * (2^24 + 1) would round to 3 * 2^24 + 4.
     const point n = normal_of({0, 16777218.0f, 0}, {0, 0, 3}, {0, 1, 0});
     EXPECT_EQ(n[0], 50331648.0f);
+}
+
+TEST(FacetNormal, DifferenceIsTheExtendedDifferenceRoundedToFloat32) {
+    // The float32 subtraction stands for the extended one rounded to
+    // float32: equal bit for bit for finite values of every size, near and
+    // far apart, subnormal ones and the largest included.
+    std::mt19937 random(20261217);
+    auto value = [&] {
+        uint32_t bits = static_cast<uint32_t>(random());
+        if ((bits & 0x7f800000u) == 0x7f800000u) bits &= ~0x00800000u; // finite
+        return std::bit_cast<float>(bits);
+    };
+    for (int i = 0; i < 300000; ++i) {
+        const float a = value();
+        // Every third b is a's neighbourhood, where the difference cancels.
+        const float b = i % 3 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(std::bit_cast<uint32_t>(a) + random() % 64 - 32)) : value();
+        if (!std::isfinite(b)) continue;
+        const float extended_difference = static_cast<float>(static_cast<long double>(a) - b);
+        ASSERT_EQ(std::bit_cast<uint32_t>(facet_difference(a, b)), std::bit_cast<uint32_t>(extended_difference))
+            << a << " - " << b;
+    }
+    for (const float a : {FLT_MAX, -FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 0.0f, -0.0f})
+        for (const float b : {FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_TRUE_MIN, 0.0f, -0.0f, 1.0f})
+            EXPECT_EQ(std::bit_cast<uint32_t>(facet_difference(a, b)),
+                      std::bit_cast<uint32_t>(static_cast<float>(static_cast<long double>(a) - b)))
+                << a << " - " << b;
 }
 
 TEST(FacetNormal, DoesNothingWhileAnErrorIsPending) {

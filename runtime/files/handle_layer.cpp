@@ -363,9 +363,11 @@ namespace {
 
 // Gives the slot's OS handle, buffer and cache back and frees the slot.
 void release_slot(int32_t slot, file_channel* s) {
+    // The filter's worker ends first: it may still be writing with the OS
+    // handle, whose number the OS may give to the next file opened.
+    if (s->filter != nullptr) handle_filter_free(s->filter);
     handle_os.close(s->os_handle);
     handle_buffer_free(&s->write_buffer);
-    if (s->filter != nullptr) handle_filter_free(s->filter);
     if (s->cache != nullptr) {
         handle_cache_free(s->cache);
         delete s->cache;

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel_fixture.h"
@@ -438,6 +440,43 @@ TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
     EXPECT_TRUE(file == expected) << "the file is not the text filtered line by line";
     EXPECT_EQ(file.substr(0, 15), "[ONE]\n[TWO]\n[LI");
     EXPECT_EQ(file.substr(file.size() - 7), "[LAST]\n");
+}
+
+// A disk slow to write, and whether a write came with a handle already
+// closed (the filter's worker writes on its own thread).
+std::atomic<int64_t> handle_closed{-1};
+std::atomic<bool> written_after_close{false};
+
+handle_status slow_write(int64_t os_handle, int64_t position, const void* source, int32_t count, int32_t* done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (handle_closed.load() == os_handle) written_after_close = true;
+    return handle_os_default().write_at(os_handle, position, source, count, done);
+}
+
+void watching_close(int64_t os_handle) {
+    handle_closed = os_handle;
+    handle_os_default().close(os_handle);
+}
+
+TEST_F(HandleLayer, AClosedFilteredSlotsWorkerIsDoneBeforeItsHandleIsClosed) {
+    // Closed without writing out, a slot whose worker is still writing
+    // waits for it: the OS may give the handle's number to the next file
+    // opened, which the worker's write would then reach.
+    int32_t slot = -1;
+    ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
+    ASSERT_EQ(handle_filter_lines(slot, bracket_lines), handle_ok);
+    handle_os.write_at = slow_write;
+    handle_os.close = watching_close;
+    handle_closed = -1;
+    written_after_close = false;
+    const std::string line(999, 'a');
+    for (int64_t written = 0; written < 2 * handle_filter_worker_after; written += 1000)
+        ASSERT_EQ(handle_write(slot, handle_current_position, (line + "\n").data(), 1000), handle_ok);
+    handle_close_discarding(slot);
+    // A worker left writing would write now, into whatever has the number.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(written_after_close);
+    handle_os = handle_os_default();
 }
 
 // A disk that fills up once this many bytes are written (read by the

@@ -1,6 +1,7 @@
 // The write buffer and the block cache of a slot.
 #include "runtime/files/handle_buffer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +38,17 @@ void handle_buffer_start(handle_write_buffer* buffer, int64_t offset, int64_t li
 void handle_buffer_free(handle_write_buffer* buffer) {
     std::free(buffer->bytes);
     *buffer = handle_write_buffer{};
+}
+
+bool handle_bytes_grow(uint8_t** bytes, int32_t* capacity, int64_t need, int64_t most) {
+    if (need <= *capacity) return true;
+    if (need > most) return false;
+    const int64_t wanted = std::min(most, std::max(need, 2 * static_cast<int64_t>(*capacity)));
+    auto* grown = static_cast<uint8_t*>(std::realloc(*bytes, static_cast<size_t>(wanted)));
+    if (grown == nullptr) return false;
+    *bytes = grown;
+    *capacity = static_cast<int32_t>(wanted);
+    return true;
 }
 
 namespace {

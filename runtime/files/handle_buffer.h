@@ -74,6 +74,11 @@ void handle_buffer_start(handle_write_buffer* buffer, int64_t offset, int64_t li
 
 void handle_buffer_free(handle_write_buffer* buffer);
 
+// Room for need bytes at *bytes, grown (realloc, at least doubling) when
+// *capacity is less, up to most; false, nothing changed, when the need is
+// above most or no memory can be had.
+bool handle_bytes_grow(uint8_t** bytes, int32_t* capacity, int64_t need, int64_t most);
+
 // Reads count bytes at offset through the cache. *done gets the bytes the
 // file has there (fewer at its end). Fails only as the OS read fails.
 handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, int64_t offset, uint8_t* destination,

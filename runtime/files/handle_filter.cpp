@@ -9,16 +9,9 @@
 
 namespace {
 
-// Room for need bytes at *bytes (realloc'd); false when there is none.
+// Room for need bytes at *bytes, up to the largest a filter works with.
 bool make_room(uint8_t** bytes, int32_t* capacity, int64_t need) {
-    if (need <= *capacity) return true;
-    if (need > INT32_MAX) return false;
-    const int64_t wanted = std::min<int64_t>(INT32_MAX, std::max<int64_t>(need, 2 * static_cast<int64_t>(*capacity)));
-    auto* grown = static_cast<uint8_t*>(std::realloc(*bytes, static_cast<size_t>(wanted)));
-    if (grown == nullptr) return false;
-    *bytes = grown;
-    *capacity = static_cast<int32_t>(wanted);
-    return true;
+    return handle_bytes_grow(bytes, capacity, need, INT32_MAX);
 }
 
 // Filters length bytes of text and writes what the filter made at the end
@@ -86,7 +79,9 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         f->text_length = 0;
         return std::exchange(f->failure, handle_ok);
     }
-    f->handed += length;
+    // The line kept back last time comes again at the front: counted once.
+    f->handed += length - f->kept_back;
+    f->kept_back = 0;
     if (!f->started && !last && f->handed > handle_filter_worker_after) {
         try {
             f->worker = std::thread(worker_main, f);
@@ -101,6 +96,7 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         int32_t taken = 0;
         note_failure(*f, filter_and_write_text(*f, bytes, length, last, &taken));
         *kept = f->failed ? 0 : length - taken;
+        f->kept_back = *kept;
         return std::exchange(f->failure, handle_ok);
     }
     if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {

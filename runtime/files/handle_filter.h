@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "runtime/files/handle_buffer.h"
 #include "runtime/files/handle_os.h"
 
 // See handle_filter_lines (handle_layer.h).
@@ -57,6 +58,7 @@ struct handle_filter_state {
     int32_t out_capacity = 0;
     int64_t written_end = 0; // OS offset after the filtered text written so far
     int64_t handed = 0;      // bytes of text handed over so far (owner only)
+    int32_t kept_back = 0;   // of the last hand-over, left for the next one (owner only)
     int32_t buffer_capacity = 0; // of the slot's write buffer; grows for a line longer than it (owner only)
 };
 

@@ -98,12 +98,9 @@ handle_status filter_out(file_channel& s, bool last) {
     buffer.start += buffer.length - kept;
     buffer.length = kept;
     // Once a worker takes the text, larger hand-overs wake it less often.
-    if (f.started && f.buffer_capacity < handle_filter_worker_bytes) {
-        if (auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, handle_filter_worker_bytes))) {
-            buffer.bytes = bytes;
-            f.buffer_capacity = handle_filter_worker_bytes;
-        }
-    }
+    if (f.started)
+        (void)handle_bytes_grow(&buffer.bytes, &f.buffer_capacity, handle_filter_worker_bytes,
+                                handle_filter_worker_bytes);
     buffer.limit = buffer.start + f.buffer_capacity;
     if (last) {
         const handle_status finished = handle_filter_finish(&f);
@@ -121,16 +118,12 @@ handle_status write_filtered(file_channel& s, const void* source, int32_t count)
     if (s.position != buffer.start + buffer.length) return handle_not_permitted;
     if (count > f.buffer_capacity - buffer.length) {
         if (const handle_status status = filter_out(s, false); status != handle_ok) return status;
-        if (count > f.buffer_capacity - buffer.length) {
-            const int64_t wanted = std::max<int64_t>(2 * static_cast<int64_t>(f.buffer_capacity),
-                                                     static_cast<int64_t>(buffer.length) + count);
-            if (wanted > INT32_MAX / 4) return handle_other_failure;
-            auto* bytes = static_cast<uint8_t*>(std::realloc(buffer.bytes, static_cast<size_t>(wanted)));
-            if (bytes == nullptr) return handle_other_failure;
-            buffer.bytes = bytes;
-            f.buffer_capacity = static_cast<int32_t>(wanted);
-            buffer.limit = buffer.start + f.buffer_capacity;
-        }
+        // The filter works with twice the text and more: the buffer stays
+        // below a quarter of what it can take.
+        if (!handle_bytes_grow(&buffer.bytes, &f.buffer_capacity, static_cast<int64_t>(buffer.length) + count,
+                               INT32_MAX / 4))
+            return handle_other_failure;
+        buffer.limit = buffer.start + f.buffer_capacity;
     }
     std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
     buffer.length += count;

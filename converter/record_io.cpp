@@ -134,18 +134,13 @@ void record_io_channels::put_stl(double position, const void* bytes, int32_t cou
 record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
 
 const uint8_t* record_io_held::held(int64_t position, int32_t count) {
-    for (int32_t i = 0; i < 2; ++i) {
-        const view& v = views_[i];
-        if (position >= v.first && position + count <= v.end) {
-            last_view_ = i;
-            return v.bytes + (position - v.first);
-        }
-    }
+    for (const view& v : views_)
+        if (position >= v.first && position + count <= v.end) return v.bytes + (position - v.first);
     const channel_held_bytes bytes = channel_held(12, mode_binary, position);
     if (bytes.count < count) return nullptr;
-    // The view used longer ago makes way.
-    last_view_ = 1 - last_view_;
-    views_[last_view_] = {position - bytes.before, position + bytes.count, bytes.bytes - bytes.before};
+    // The view made longest ago makes way.
+    next_view_ = (next_view_ + 1) % record_io_views;
+    views_[next_view_] = {position - bytes.before, position + bytes.count, bytes.bytes - bytes.before};
     return bytes.bytes;
 }
 
@@ -256,5 +251,5 @@ void record_io_held::sync() {
     }
     if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
     stl_ = {};
-    views_[0] = views_[1] = {};
+    for (view& v : views_) v = {};
 }

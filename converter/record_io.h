@@ -197,8 +197,11 @@ private:
     // The corner item last made for channel 13, the same for channel 14.
     char item_[16];
     int32_t item_length_ = 0;
-    view views_[2];
-    int32_t last_view_ = 0;
+    // The blocks of the PLY file read from: the face records' and those of
+    // the vertices their corners name, which lie a ring of the mesh apart.
+    static constexpr int32_t record_io_views = 4;
+    view views_[record_io_views];
+    int32_t next_view_ = 0;
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
     room vrml_, inventor_, stl_;

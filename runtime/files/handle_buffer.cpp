@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 handle_status handle_buffer_flush(int64_t os_handle, handle_write_buffer* buffer, int64_t* written_end) {
@@ -53,39 +54,78 @@ bool handle_bytes_grow(uint8_t** bytes, int32_t* capacity, int64_t need, int64_t
 
 namespace {
 
-// The cached block that holds offset, or nullptr.
+handle_cache_set* set_of(const handle_block_cache* cache, int64_t block_start) {
+    return cache->sets[(block_start / handle_block_bytes) % handle_cache_sets];
+}
+
+// The cached block that starts at block_start, or nullptr.
 handle_cached_block* block_holding(handle_block_cache* cache, int64_t block_start) {
-    handle_cached_block* recent = &cache->blocks[cache->recent];
-    if (recent->start == block_start) return recent;
-    for (int32_t i = 0; i < handle_cache_blocks; ++i) {
-        if (cache->blocks[i].start == block_start) {
-            cache->recent = i;
-            return &cache->blocks[i];
+    if (cache->recent != nullptr && cache->recent->start == block_start) return cache->recent;
+    handle_cache_set* set = set_of(cache, block_start);
+    if (set == nullptr) return nullptr;
+    for (int32_t i = 0; i < set->ways; ++i) {
+        if (set->blocks[i].start == block_start) {
+            cache->recent = &set->blocks[i];
+            return cache->recent;
         }
     }
     return nullptr;
 }
 
-// Reads the block at block_start into the least recently used place.
-// nullptr when no memory could be had for it (the caller reads directly).
+// Notes that the block at block_start is read from the OS; true when it has
+// been read often enough before that a block more for it pays: a fresh
+// block of memory costs as much as some reads of a block from the OS.
+bool read_often(handle_block_cache* cache, int64_t block_start) {
+    const size_t number = static_cast<size_t>(block_start / handle_block_bytes);
+    if (number >= cache->reads.size()) {
+        try {
+            cache->reads.resize(std::max(number + 1, 2 * cache->reads.size()), 0);
+        } catch (const std::bad_alloc&) {
+            return false; // no memory for the count: taken as a first read
+        }
+    }
+    uint8_t& reads = cache->reads[number];
+    if (reads < 255) ++reads;
+    return reads > handle_cache_reads_before_growing;
+}
+
+// The place for the block at block_start in its set: a block not yet in use
+// when the set may grow (always for its first, else for a block read often),
+// else the least recently used. nullptr without memory.
+handle_cached_block* place_for(handle_block_cache* cache, int64_t block_start) {
+    handle_cache_set*& set = cache->sets[(block_start / handle_block_bytes) % handle_cache_sets];
+    if (set == nullptr) set = new (std::nothrow) handle_cache_set;
+    if (set == nullptr) return nullptr;
+    const bool often = read_often(cache, block_start);
+    if (set->ways == 0 || (often && set->ways < handle_cache_ways)) {
+        handle_cached_block* block = &set->blocks[set->ways];
+        if (block->bytes == nullptr) block->bytes = static_cast<uint8_t*>(std::malloc(handle_block_bytes));
+        if (block->bytes != nullptr) {
+            ++set->ways;
+            return block;
+        }
+        if (set->ways == 0) return nullptr;
+    }
+    handle_cached_block* victim = &set->blocks[0];
+    for (int32_t i = 1; i < set->ways; ++i)
+        if (set->blocks[i].last_use < victim->last_use) victim = &set->blocks[i];
+    return victim;
+}
+
+// Reads the block at block_start into its place. nullptr when no memory
+// could be had for it (the caller reads directly).
 handle_cached_block* block_load(int64_t os_handle, handle_block_cache* cache, int64_t block_start,
                                 handle_status* status) {
-    int32_t victim = 0;
-    for (int32_t i = 1; i < handle_cache_blocks; ++i) {
-        if (cache->blocks[i].last_use < cache->blocks[victim].last_use) victim = i;
-    }
-    handle_cached_block* block = &cache->blocks[victim];
-    if (block->bytes == nullptr) {
-        block->bytes = static_cast<uint8_t*>(std::malloc(handle_block_bytes));
-        if (block->bytes == nullptr) return nullptr;
-    }
+    handle_cached_block* block = place_for(cache, block_start);
+    if (block == nullptr) return nullptr;
+    if (cache->recent == block) cache->recent = nullptr;
     block->start = -1;
     int32_t got = 0;
     *status = handle_os.read_at(os_handle, block_start, block->bytes, handle_block_bytes, &got);
     if (*status != handle_ok) return nullptr;
     block->start = block_start;
     block->length = got;
-    cache->recent = victim;
+    cache->recent = block;
     cache->holds_any = true;
     return block;
 }
@@ -134,12 +174,33 @@ const uint8_t* handle_cache_block(handle_block_cache* cache, int64_t offset, int
     return block->bytes;
 }
 
+const handle_cached_block* handle_cache_recent(const handle_block_cache* cache) { return cache->recent; }
+
+bool handle_cache_holds(const handle_block_cache* cache, int64_t offset, int32_t count) {
+    const int64_t block_start = offset - offset % handle_block_bytes;
+    const handle_cache_set* set = set_of(cache, block_start);
+    if (set == nullptr) return false;
+    for (int32_t i = 0; i < set->ways; ++i) {
+        const handle_cached_block& block = set->blocks[i];
+        if (block.start == block_start && offset + count <= block.start + block.length) return true;
+    }
+    return false;
+}
+
 void handle_cache_forget(handle_block_cache* cache) {
-    for (handle_cached_block& block : cache->blocks) block.start = -1;
+    for (handle_cache_set* set : cache->sets)
+        if (set != nullptr)
+            for (handle_cached_block& block : set->blocks) block.start = -1;
+    cache->recent = nullptr;
     cache->holds_any = false;
 }
 
 void handle_cache_free(handle_block_cache* cache) {
-    for (handle_cached_block& block : cache->blocks) std::free(block.bytes);
+    for (handle_cache_set*& set : cache->sets) {
+        if (set == nullptr) continue;
+        for (handle_cached_block& block : set->blocks) std::free(block.bytes);
+        delete set;
+        set = nullptr;
+    }
     *cache = handle_block_cache{};
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/files/handle_os.h"
 
@@ -27,13 +28,24 @@
 // or more printed lines or STL facets, and the buffer is small enough that a
 // small conversion touches few fresh pages of memory (each costs more than
 // an OS write of a page: a page fault, which in a virtual machine is
-// dearer still). Blocks are 16 KiB: a read of the PLY body
-// streams through one block while the STL writer's corner look-ups jump back
-// into the vertex records, which 32 blocks (512 KiB) keep for meshes whose
-// faces refer to nearby vertices.
+// dearer still).
+//
+// Blocks are 16 KiB, kept in handle_cache_sets sets of up to
+// handle_cache_ways blocks each (8 MiB at most): a read of the PLY body
+// streams through the blocks while the STL writer's corner look-ups jump
+// back into the vertex records. A set starts with one block and takes
+// another only for a block read from the OS more than
+// handle_cache_reads_before_growing times (the file is read back and forth,
+// not streamed; a fresh block of memory costs as much as a few reads of it),
+// so that a file read from start to end keeps one block per set. Corner
+// look-ups into vertex records the cache can hold are then met in memory
+// whatever the order of the faces; larger vertex records, in an order far
+// from the faces', are met as far as the cache goes.
 inline constexpr int32_t handle_write_bytes = 64 * 1024;
 inline constexpr int32_t handle_block_bytes = 16 * 1024;
-inline constexpr int32_t handle_cache_blocks = 32;
+inline constexpr int32_t handle_cache_sets = 64;
+inline constexpr int32_t handle_cache_ways = 8;
+inline constexpr int32_t handle_cache_reads_before_growing = 3;
 
 struct handle_write_buffer {
     uint8_t* bytes = nullptr; // handle_write_bytes, allocated on first use
@@ -49,11 +61,19 @@ struct handle_cached_block {
     uint32_t last_use = 0;    // for choosing the block to replace
 };
 
+// The blocks of the file whose number is a multiple of handle_cache_sets
+// plus the set's index go to that set.
+struct handle_cache_set {
+    handle_cached_block blocks[handle_cache_ways];
+    int32_t ways = 0; // blocks in use, from the first
+};
+
 struct handle_block_cache {
-    handle_cached_block blocks[handle_cache_blocks];
-    int32_t recent = 0;   // index of the block used last: most reads hit it again
-    uint32_t clock = 0;   // counts block uses
+    handle_cache_set* sets[handle_cache_sets] = {}; // made on first use
+    handle_cached_block* recent = nullptr;           // the block used last: most reads hit it again
+    uint32_t clock = 0;                              // counts block uses
     bool holds_any = false;
+    std::vector<uint8_t> reads; // per block of the file: reads from the OS so far (up to 255)
 };
 
 // Writes the buffered bytes out at their offset and empties the buffer, also
@@ -88,6 +108,13 @@ handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, in
 // read's would be), or nullptr: its bytes, the file offset of its first byte
 // and its length. Never goes to the OS.
 const uint8_t* handle_cache_block(handle_block_cache* cache, int64_t offset, int64_t* start, int32_t* length);
+
+// The block used last (nullptr for none).
+const handle_cached_block* handle_cache_recent(const handle_block_cache* cache);
+
+// Whether one cached block holds the bytes offset .. offset + count - 1.
+// Counts no use.
+bool handle_cache_holds(const handle_block_cache* cache, int64_t offset, int32_t count);
 
 // Forgets every cached block (their memory is kept for reuse).
 void handle_cache_forget(handle_block_cache* cache);

@@ -188,11 +188,11 @@ handle_status read_buffered(file_channel& s, void* destination, int32_t count, i
         handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
     // The next reads may take the block read last directly, while nothing
     // else is held.
-    const handle_cached_block& recent = s.cache->blocks[s.cache->recent];
-    if (status == handle_ok && recent.start >= 0 && s.held_failure == handle_ok) {
-        s.read_bytes = recent.bytes;
-        s.read_start = recent.start;
-        s.read_end = recent.start + recent.length;
+    const handle_cached_block* recent = handle_cache_recent(s.cache);
+    if (status == handle_ok && recent != nullptr && recent->start >= 0 && s.held_failure == handle_ok) {
+        s.read_bytes = recent->bytes;
+        s.read_start = recent->start;
+        s.read_end = recent->start + recent->length;
     } else {
         close_read_window(s);
     }
@@ -550,11 +550,7 @@ namespace {
 // window or in one cached block. Counts no use of a block.
 [[maybe_unused]] bool held_in_memory(const file_channel& s, int64_t offset, int32_t count) {
     if (offset >= s.read_start && offset + count <= s.read_end) return true;
-    if (s.cache == nullptr) return false;
-    for (const handle_cached_block& block : s.cache->blocks) {
-        if (block.start >= 0 && offset >= block.start && offset + count <= block.start + block.length) return true;
-    }
-    return false;
+    return s.cache != nullptr && handle_cache_holds(s.cache, offset, count);
 }
 
 } // namespace

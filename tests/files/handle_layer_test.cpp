@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,6 +295,58 @@ TEST_F(HandleLayer, ClosingDiscardingWritesNothingMore) {
     ASSERT_EQ(handle_open("next", handle_access_write, 0, handle_open_create_empty, &next), handle_ok);
     EXPECT_EQ(next, slot);
     handle_close(next);
+}
+
+// Reads of the OS counted, to tell what the block cache met in memory.
+std::atomic<int64_t> os_reads{0};
+
+handle_status counted_read(int64_t os_handle, int64_t position, void* destination, int32_t count, int32_t* done) {
+    os_reads.fetch_add(1);
+    return handle_os_default().read_at(os_handle, position, destination, count, done);
+}
+
+TEST_F(HandleLayer, BlocksReadBackAndForthStayCachedAndAStreamDoesNotGrowTheCache) {
+    // A file of 4 MiB (fits the cache) read at random places, as corner
+    // look-ups into vertex records in the faces' order: once the blocks
+    // have come often enough, every read is met in memory. A file streamed
+    // from start to end keeps one block per set: its first block is gone.
+    const int64_t blocks = 4 * 1024 * 1024 / handle_block_bytes;
+    std::string pattern(static_cast<size_t>(blocks * handle_block_bytes), '\0');
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7 % 251);
+    write_file("in", pattern);
+    int32_t in = -1;
+    ASSERT_EQ(handle_open("in", handle_access_read, 0, handle_open_existing, &in), handle_ok);
+    handle_os.read_at = counted_read;
+    std::mt19937 random(5);
+    auto read_somewhere = [&] {
+        const int64_t at = static_cast<int64_t>(random() % (pattern.size() - 12));
+        char bytes[12];
+        int32_t done = 0;
+        ASSERT_EQ(handle_read(in, at, bytes, 12, &done), handle_ok);
+        ASSERT_EQ(std::string(bytes, 12), pattern.substr(static_cast<size_t>(at), 12)) << "at " << at;
+    };
+    for (int i = 0; i < 40000; ++i) read_somewhere();
+    os_reads = 0;
+    for (int i = 0; i < 20000; ++i) read_somewhere();
+    EXPECT_EQ(os_reads.load(), 0) << "read from the OS again once warm";
+
+    const std::string long_pattern(static_cast<size_t>(4 * handle_cache_sets * handle_block_bytes), 'x');
+    write_file("stream", long_pattern);
+    int32_t stream = -1;
+    ASSERT_EQ(handle_open("stream", handle_access_read, 0, handle_open_existing, &stream), handle_ok);
+    std::string chunk(1000, '\0');
+    for (int64_t at = 0; at < static_cast<int64_t>(long_pattern.size()); at += 1000) {
+        int32_t done = 0;
+        (void)handle_read(stream, at, chunk.data(), 1000, &done);
+    }
+    os_reads = 0;
+    char byte = 0;
+    int32_t done = 0;
+    ASSERT_EQ(handle_read(stream, 0, &byte, 1, &done), handle_ok);
+    EXPECT_EQ(os_reads.load(), 1) << "the first block of a stream kept";
+    handle_os = handle_os_default();
+    handle_close(stream);
+    handle_close(in);
 }
 
 // The views of held bytes: a read window and cached blocks read in place,

@@ -36,12 +36,18 @@ Goals 6 and 7 also make the exit status 1 when missed.
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
        [--no-window] [--layout classic|normals-colours] [--no-sample]
-       [--files N] [--files-rounds R]
+       [--face-order rings|shuffled] [--files N] [--files-rounds R]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
 nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
 then also converts the classic sphere of each size, in turn with the other
 programs, for goal 5.
+
+--face-order shuffled writes each sphere's faces in a random order (the
+same every time): every corner then names a vertex far from the last one,
+as in meshes whose faces were sorted by material or by a tool's own
+passes. plyconv reads the vertices again for each facet, from a cache of
+the file's blocks of at most 8 MiB; the goals are checked as for the rings.
 
 --digests keeps the SHA-256 of the three outputs of each sphere in a file:
 the first run records them, every later run must write the same bytes (for
@@ -53,6 +59,7 @@ import hashlib
 import json
 import math
 import os
+import random
 import shutil
 import statistics
 import struct
@@ -90,11 +97,14 @@ LAYOUTS = {
 }
 
 
-def write_sphere(path, faces_wanted, radius=100.0, layout="classic"):
+def write_sphere(path, faces_wanted, radius=100.0, layout="classic", shuffled=False):
     """A closed sphere: a pole vertex at each end and `rings` rings of
     `segments` vertices between them; a fan of triangles at each pole and
     two triangles per quad between neighbouring rings. Every layout holds
-    the same x, y and z and the same faces. Returns (vertices, faces)."""
+    the same x, y and z and the same faces. The faces follow the rings, or
+    with shuffled come in a random order (the same for every run), as in
+    meshes whose faces were sorted by something else than their vertices.
+    Returns (vertices, faces)."""
     rings, segments = sphere_layout(faces_wanted)
     vertex_count = rings * segments + 2
     face_count = 2 * rings * segments
@@ -138,11 +148,13 @@ def write_sphere(path, faces_wanted, radius=100.0, layout="classic"):
                 chunk.append(face.pack(3, a, c, b))
                 chunk.append(face.pack(3, b, c, d))
             written += 2 * segments
-            if len(chunk) > 65536:
+            if len(chunk) > 65536 and not shuffled:
                 out.write(b"".join(chunk))
                 chunk = []
         chunk.extend(face.pack(3, ring(rings, k), south, ring(rings, k + 1)) for k in range(segments))
         written += segments
+        if shuffled:
+            random.Random(20261217).shuffle(chunk)
         out.write(b"".join(chunk))
     assert written == face_count, (written, face_count)
     os.replace(path + ".part", path)
@@ -433,6 +445,8 @@ def main():
     parser.add_argument("--no-window", action="store_true", help="skip the window program")
     parser.add_argument("--layout", choices=sorted(LAYOUTS), default="classic",
                         help="vertex layout of the spheres (other than classic: compared with classic, goal 5)")
+    parser.add_argument("--face-order", choices=["rings", "shuffled"], default="rings",
+                        help="faces of the spheres in the order of their rings, or in a random order")
     parser.add_argument("--no-sample", action="store_true", help="leave out the sample mesh (samples/knot.ply)")
     parser.add_argument("--files", type=int, default=1000,
                         help="copies of the 10000-face sphere for the many-files run (0: none)")
@@ -459,13 +473,17 @@ def main():
     print(f"peers: {', '.join(name for name, _ in peers) or 'none installed'}"
           f"{'' if vtk_python else ' (python3-vtk9 not installed: no VTK)'}")
     print(f"work folder: {work}; {args.runs} runs each, interleaved")
-    print(f"vertex layout: {layout}{'' if classic is None else ' (plyconv also on the classic layout)'}\n")
+    shuffled = args.face_order == "shuffled"
+    print(f"vertex layout: {layout}{'' if classic is None else ' (plyconv also on the classic layout)'}"
+          f"; faces in {'a random order' if shuffled else 'the order of the rings'}\n")
 
     def sphere(size, layout):
         """The sphere's file, made when it is not there yet; with its vertex
         and face counts when made now."""
-        mesh = os.path.join(work, f"sphere-{size}.ply" if layout == "classic" else f"sphere-{size}-{layout}.ply")
-        counts = write_sphere(mesh, size, layout=layout) if not os.path.exists(mesh) else (None, None)
+        name = f"sphere-{size}" + ("" if layout == "classic" else f"-{layout}") + ("-shuffled" if shuffled else "")
+        mesh = os.path.join(work, name + ".ply")
+        counts = (write_sphere(mesh, size, layout=layout, shuffled=shuffled) if not os.path.exists(mesh)
+                  else (None, None))
         read_through(mesh)  # page cache warm for every program
         return mesh, counts
 
@@ -503,7 +521,7 @@ def main():
                 return 1
         if args.digests:
             recorded = json.load(open(args.digests)) if os.path.exists(args.digests) else {}
-            known = recorded.setdefault(str(size), list(plyconv.digests[mesh]))
+            known = recorded.setdefault(str(size) + ("-shuffled" if shuffled else ""), list(plyconv.digests[mesh]))
             if tuple(known) != plyconv.digests[mesh]:
                 print(f"FAIL: outputs for {size} faces differ from those recorded in {args.digests}")
                 return 1

@@ -8,8 +8,8 @@ that a busy machine slows them alike, and prints the median wall time, the
 ratios (the median of each round's ratio: the two ran one after the other)
 and the peak resident memory of each. The outputs of every plyconv run are compared byte
 for byte with those of its first run, and with those of a reference build
-when one is given (--reference), so that a faster build is also proven to
-write the same bytes.
+when one is given (--reference, timed beside it in every round), so that a
+faster build is also proven to write the same bytes.
 
 Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
   1. plyconv --batch writing all three outputs of the largest sphere takes no
@@ -466,7 +466,7 @@ def main():
     plyconv = Plyconv(program)
     layout = args.layout
     classic = Plyconv(program, "plyconv, classic") if layout != "classic" else None
-    reference = Plyconv(os.path.abspath(args.reference), "reference") if args.reference else None
+    reference = Plyconv(os.path.abspath(args.reference), "reference plyconv") if args.reference else None
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)
     print(f"plyconv: {program}")
@@ -507,6 +507,9 @@ def main():
             classic_meshes[size], _ = sphere(size, "classic")
             programs.append((classic.name, lambda _, folder, same_sphere=classic_meshes[size]:
                              classic.run(same_sphere, folder)))
+        if reference:
+            # Timed like the others: the earlier build beside this one.
+            programs.append((reference.name, reference.run))
         programs += peers
         for _ in range(args.runs):
             for name, run in programs:
@@ -515,7 +518,6 @@ def main():
             print(f"FAIL: outputs for {size} faces in the {layout} layout differ from those of the classic layout")
             return 1
         if reference:
-            reference.run(mesh, out)
             if reference.digests[mesh] != plyconv.digests[mesh]:
                 print(f"FAIL: outputs for {size} faces differ from the reference build")
                 return 1
@@ -556,7 +558,8 @@ def main():
     print(header)
     print("-" * len(header))
     for size in keys:
-        for name in [ply] + ([classic.name] if classic else []) + [n for n, _ in peers]:
+        for name in ([ply] + ([classic.name] if classic else []) + ([reference.name] if reference else []) +
+                     [n for n, _ in peers]):
             m = median(size, name)
             if m is None:
                 continue

@@ -9,11 +9,11 @@
 // A face of n corners gives n - 2 facets, fanned from its first corner
 // (corners 1, k, k + 1); one of fewer than three corners gives none.
 //
-// Positions (read, lookup, list and STL) are whole numbers below the file's
-// length, far below 2^53: every sum and product of them is exact in double,
-// so they are formed in double, not in the extended precision of the other
-// arithmetic, which would give the same numbers more slowly: an extended
-// value stored by one statement is slow for the next to load.
+// Positions (read, lookup, list and STL) are whole numbers below the length
+// of their file, far below 2^53: every sum and product of them is exact in
+// double, so they are formed in double, not in the extended precision of
+// the other arithmetic, which would give the same numbers more slowly: an
+// extended value stored by one statement is slow for the next to load.
 #pragma once
 
 #include <cstring>

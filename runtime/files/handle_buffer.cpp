@@ -79,7 +79,7 @@ bool read_often(handle_block_cache* cache, int64_t block_start) {
     const size_t number = static_cast<size_t>(block_start / handle_block_bytes);
     if (number >= cache->reads.size()) {
         try {
-            cache->reads.resize(std::max(number + 1, 2 * cache->reads.size()), 0);
+            cache->reads.resize(number + 1 + number / 4, 0); // a quarter more: few resizes, little to spare
         } catch (const std::bad_alloc&) {
             return false; // no memory for the count: taken as a first read
         }

@@ -76,7 +76,8 @@ TEST(FacetNormal, DifferenceIsTheExtendedDifferenceRoundedToFloat32) {
     for (int i = 0; i < 300000; ++i) {
         const float a = value();
         // Every third b is a's neighbourhood, where the difference cancels.
-        const float b = i % 3 == 0 ? std::bit_cast<float>(static_cast<uint32_t>(std::bit_cast<uint32_t>(a) + random() % 64 - 32)) : value();
+        const uint32_t near = static_cast<uint32_t>(std::bit_cast<uint32_t>(a) + random() % 64 - 32);
+        const float b = i % 3 == 0 ? std::bit_cast<float>(near) : value();
         if (!std::isfinite(b)) continue;
         const float extended_difference = static_cast<float>(static_cast<long double>(a) - b);
         ASSERT_EQ(std::bit_cast<uint32_t>(facet_difference(a, b)), std::bit_cast<uint32_t>(extended_difference))

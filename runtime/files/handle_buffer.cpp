@@ -54,22 +54,26 @@ bool handle_bytes_grow(uint8_t** bytes, int32_t* capacity, int64_t need, int64_t
 
 namespace {
 
-handle_cache_set* set_of(const handle_block_cache* cache, int64_t block_start) {
-    return cache->sets[(block_start / handle_block_bytes) % handle_cache_sets];
+// The set a block goes to, by its number in the file.
+int32_t set_index(int64_t block_start) {
+    return static_cast<int32_t>((block_start / handle_block_bytes) % handle_cache_sets);
 }
 
-// The cached block that starts at block_start, or nullptr.
+// The cached block that starts at block_start, or nullptr. Counts no use.
+handle_cached_block* block_in_set(const handle_block_cache* cache, int64_t block_start) {
+    handle_cache_set* set = cache->sets[set_index(block_start)];
+    if (set == nullptr) return nullptr;
+    for (int32_t i = 0; i < set->ways; ++i)
+        if (set->blocks[i].start == block_start) return &set->blocks[i];
+    return nullptr;
+}
+
+// The same, made the block used last.
 handle_cached_block* block_holding(handle_block_cache* cache, int64_t block_start) {
     if (cache->recent != nullptr && cache->recent->start == block_start) return cache->recent;
-    handle_cache_set* set = set_of(cache, block_start);
-    if (set == nullptr) return nullptr;
-    for (int32_t i = 0; i < set->ways; ++i) {
-        if (set->blocks[i].start == block_start) {
-            cache->recent = &set->blocks[i];
-            return cache->recent;
-        }
-    }
-    return nullptr;
+    handle_cached_block* block = block_in_set(cache, block_start);
+    if (block != nullptr) cache->recent = block;
+    return block;
 }
 
 // Notes that the block at block_start is read from the OS; true when it has
@@ -93,7 +97,7 @@ bool read_often(handle_block_cache* cache, int64_t block_start) {
 // when the set may grow (always for its first, else for a block read often),
 // else the least recently used. nullptr without memory.
 handle_cached_block* place_for(handle_block_cache* cache, int64_t block_start) {
-    handle_cache_set*& set = cache->sets[(block_start / handle_block_bytes) % handle_cache_sets];
+    handle_cache_set*& set = cache->sets[set_index(block_start)];
     if (set == nullptr) set = new (std::nothrow) handle_cache_set;
     if (set == nullptr) return nullptr;
     const bool often = read_often(cache, block_start);
@@ -178,13 +182,8 @@ const handle_cached_block* handle_cache_recent(const handle_block_cache* cache) 
 
 bool handle_cache_holds(const handle_block_cache* cache, int64_t offset, int32_t count) {
     const int64_t block_start = offset - offset % handle_block_bytes;
-    const handle_cache_set* set = set_of(cache, block_start);
-    if (set == nullptr) return false;
-    for (int32_t i = 0; i < set->ways; ++i) {
-        const handle_cached_block& block = set->blocks[i];
-        if (block.start == block_start && offset + count <= block.start + block.length) return true;
-    }
-    return false;
+    const handle_cached_block* block = block_in_set(cache, block_start);
+    return block != nullptr && offset + count <= block->start + block->length;
 }
 
 void handle_cache_forget(handle_block_cache* cache) {

@@ -79,10 +79,7 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         f->text_length = 0;
         return std::exchange(f->failure, handle_ok);
     }
-    // The line kept back last time comes again at the front: counted once.
-    f->handed += length - f->kept_back;
-    f->kept_back = 0;
-    if (!f->started && !last && f->handed > handle_filter_worker_after) {
+    if (!f->started && !last && f->filtered > handle_filter_worker_after) {
         try {
             f->worker = std::thread(worker_main, f);
             f->started = true;
@@ -96,7 +93,8 @@ handle_status handle_filter_hand_over(handle_filter_state* f, const uint8_t* byt
         int32_t taken = 0;
         note_failure(*f, filter_and_write_text(*f, bytes, length, last, &taken));
         *kept = f->failed ? 0 : length - taken;
-        f->kept_back = *kept;
+        // The line kept comes again with the next hand-over: counted then.
+        f->filtered += taken;
         return std::exchange(f->failure, handle_ok);
     }
     if (!make_room(&f->text, &f->text_capacity, static_cast<int64_t>(f->text_length) + length)) {

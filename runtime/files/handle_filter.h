@@ -29,8 +29,8 @@ using handle_line_filter = int32_t (*)(const uint8_t* text, int32_t length, bool
                                        int32_t* taken);
 inline constexpr int32_t handle_filter_spare = 32;
 
-// Text handed over before a worker is started: below it a thread costs more
-// than it saves.
+// Text filtered at once before a worker is started: below it a thread
+// costs more than it saves.
 inline constexpr int64_t handle_filter_worker_after = 1024 * 1024;
 // The write buffer of a slot whose text a worker takes.
 inline constexpr int32_t handle_filter_worker_bytes = 256 * 1024;
@@ -57,8 +57,7 @@ struct handle_filter_state {
     uint8_t* out = nullptr; // the filtered text on its way to the OS
     int32_t out_capacity = 0;
     int64_t written_end = 0; // OS offset after the filtered text written so far
-    int64_t handed = 0;      // bytes of text handed over so far (owner only)
-    int32_t kept_back = 0;   // of the last hand-over, left for the next one (owner only)
+    int64_t filtered = 0;    // bytes of text filtered at once so far (owner only)
     int32_t buffer_capacity = 0; // of the slot's write buffer; grows for a line longer than it (owner only)
 };
 

@@ -168,8 +168,12 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     progress_on_terminal = ::isatty(2) != 0;
 
     service_hooks hooks;
-    hooks.frame_pass = batch_progress_pass;
     hooks.before_exit = batch_before_exit;
+    if (!progress_on_terminal) {
+        // Nothing to do beside the conversion: it runs on this thread.
+        startup_run_alone(converter_main, hooks);
+    }
+    hooks.frame_pass = batch_progress_pass;
     startup_start_threads(converter_main, hooks);
     for (;;) ::pause(); // the service thread ends the process
 }

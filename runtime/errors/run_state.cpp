@@ -19,6 +19,8 @@ static_assert(std::atomic<int32_t>::is_always_lock_free && sizeof(wakes) == size
 
 int* wake_word() { return reinterpret_cast<int*>(&wakes); }
 
+void (*park_handler)() = nullptr;
+
 } // namespace
 
 void run_sleep_ms(int32_t milliseconds) {
@@ -65,6 +67,9 @@ void park_program_thread() {
     // parked_threads, after which it closes the channels.
     run_state.parked_threads.fetch_or(parked_program_bit, std::memory_order_release);
     run_wake();
+    if (park_handler != nullptr) park_handler();
     // Nothing wakes this thread for good: the process ends around it.
     for (;;) ::pause();
 }
+
+void run_set_park_handler(void (*handler)()) { park_handler = handler; }

@@ -47,6 +47,11 @@ inline constexpr int32_t parked_timer_bit = 2;
 // ends the process. Program thread only.
 [[noreturn]] void park_program_thread();
 
+// A program run on the process's only thread has no exit sequence beside it
+// to end the process: park_program_thread then calls this handler, which
+// must not return (it ends the process). Set once, before the program runs.
+void run_set_park_handler(void (*handler)());
+
 // Sleeps the calling thread for the given milliseconds (0 yields).
 void run_sleep_ms(int32_t milliseconds);
 

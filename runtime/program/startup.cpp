@@ -23,6 +23,14 @@ namespace {
 
 service_hooks hooks;
 
+// The end of the exit sequence, once the program has parked: every channel
+// closed, the front end's last word, the process ended with the exit code.
+[[noreturn]] void exit_after_park() {
+    channel_close_all();
+    if (hooks.before_exit != nullptr) hooks.before_exit();
+    process_end(run_state.exit_code.load(std::memory_order_relaxed));
+}
+
 // The exit sequence: order the program thread to stop, wait until it has
 // parked and the event timer thread has finished, close all channels and end
 // the process with the exit code.
@@ -41,9 +49,7 @@ service_hooks hooks;
         if (run_state.parked_threads.load(std::memory_order_acquire) == (parked_program_bit | parked_timer_bit)) break;
         run_wait(seen, 16);
     }
-    channel_close_all();
-    if (hooks.before_exit != nullptr) hooks.before_exit();
-    process_end(run_state.exit_code.load(std::memory_order_relaxed));
+    exit_after_park();
 }
 
 bool end_asked() {
@@ -149,4 +155,13 @@ void startup_start_threads(void (*program)(), const service_hooks& service) {
     std::thread(program_thread_main, program).detach();
     std::thread(event_timer_loop).detach();
     std::thread(service_loop).detach();
+}
+
+void startup_run_alone(void (*program)(), const service_hooks& service) {
+    hooks = service;
+    // There is no event timer thread to wait for.
+    run_state.parked_threads.fetch_or(parked_timer_bit, std::memory_order_relaxed);
+    run_set_park_handler(exit_after_park);
+    program();
+    park_program_thread();
 }

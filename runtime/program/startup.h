@@ -57,3 +57,12 @@ extern bool end_program_prompt;
 // Starts the program thread (running program), the event timer thread and
 // the service thread.
 void startup_start_threads(void (*program)(), const service_hooks& hooks);
+
+// Runs the program on the calling thread, with no thread beside it: for a
+// run that needs no service passes and no timed events (batch mode without
+// a progress bar). No thread is started, and the end costs no wake of
+// another thread: where the program parks (its end, a No answer, an ending
+// signal seen at a statement end), this thread closes the channels and ends
+// the process as the exit sequence does. hooks.frame_pass and
+// hooks.lock_states are never called.
+[[noreturn]] void startup_run_alone(void (*program)(), const service_hooks& hooks);

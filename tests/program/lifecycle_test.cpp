@@ -3,13 +3,17 @@
 // process really ends; the child's exit code says what it saw.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "runtime/console/keyboard.h"
 #include "runtime/console/text_screen.h"
+#include "runtime/errors/end_signals.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
 #include "runtime/program/startup.h"
@@ -227,6 +231,78 @@ TEST(LifecycleDeathTest, PauseWhileTheReportIsOpenHoldsTheNextStatement) {
             for (;;) run_sleep_ms(100);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// --- a program run on the process's only thread ----------------------------
+
+std::thread::id starting_thread;
+std::atomic<int> alone_steps{0};
+
+// The threads of this process, as the kernel counts them.
+int process_threads() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return -1;
+}
+
+// Ends normally: exit code 3 when it ran on the thread that started it,
+// alone, and the end closed the channels and called before_exit.
+void alone_program() {
+    statement_runner run;
+    run(10, [] {
+        if (std::this_thread::get_id() == starting_thread && process_threads() == 1) alone_steps = 1;
+    });
+    end_program(20);
+}
+
+void exit_code_from_the_alone_steps() { run_state.exit_code = alone_steps == 1 ? 3 : 1; }
+
+[[noreturn]] void run_alone(void (*program)(), void (*before_exit)()) {
+    startup_options options;
+    options.change_to_program_folder = false;
+    startup_prepare(0, nullptr, options);
+    end_program_prompt = false;
+    end_signals_install();
+    starting_thread = std::this_thread::get_id();
+    service_hooks hooks;
+    hooks.before_exit = before_exit;
+    startup_run_alone(program, hooks);
+}
+
+TEST(LifecycleDeathTest, ProgramRunAloneEndsTheProcessWhereItParks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_alone(alone_program, exit_code_from_the_alone_steps), ::testing::ExitedWithCode(3), "");
+}
+
+TEST(LifecycleDeathTest, ProgramRunAloneEndsAtANoAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            message_box_set_handler(answer_no);
+            run_alone(failing_program, nullptr);
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
+// A signal taken in the middle of a statement: the program stops at that
+// statement's end, and the statement after it never runs.
+void program_signalled_in_a_statement() {
+    statement_runner run;
+    run(10, [] { ::raise(SIGTERM); });
+    run(20, [] { alone_steps = 2; });
+    for (;;) run(30, [] { run_sleep_ms(10); });
+}
+
+void exit_code_unless_the_next_statement_ran() {
+    if (alone_steps == 2) run_state.exit_code = 1;
+}
+
+TEST(LifecycleDeathTest, ProgramRunAloneEndsAtTheStatementEndAfterASignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_alone(program_signalled_in_a_statement, exit_code_unless_the_next_statement_ran),
+                ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 } // namespace

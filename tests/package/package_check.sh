@@ -119,15 +119,20 @@ field() { dpkg-deb -f "$deb" "$1"; }
 grep -q '^[^<]\+ <[^>]\+@[^>]\+>$' <<<"$(field Maintainer)" || fail "Maintainer: $(field Maintainer)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "no long description: $(field Description)"
 
-# Depends, as computed: every library the program links directly, by the
+# Depends, as computed: every library the programs link directly, by the
 # package that holds it on this machine, with a lowest version for libc6.
+# plyconv itself is linked statically (no program loader, no library); the
+# window program loads the X, OpenGL and C libraries.
 depends=$(field Depends)
 grep -q 'libc6 (>= ' <<<"$depends" || fail "Depends names no version of libc6: $depends"
+readelf -l "$build/app/plyconv" | grep -q INTERP && fail "plyconv names a program loader: it is not static"
+window_program=$build/app/plyconv_window
 # ldd names most libraries "name => path", the program loader by its path.
-ldd "$build/app/plyconv" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}
+ldd "$window_program" | awk '$2 == "=>" && $3 ~ /^\// {print $1, $3}
   $1 ~ /^\// {n = split($1, part, "/"); print part[n], $1}' >"$work/libraries"
-needed=$(readelf -d "$build/app/plyconv" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
-[ -n "$needed" ] || fail "readelf finds no library the program needs"
+needed=$(readelf -d "$window_program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+[ -n "$needed" ] || fail "readelf finds no library the window program needs"
+grep -q '^libc\.so' <<<"$needed" || fail "the window program does not name the C library: $needed"
 for library in $needed; do
   path=$(awk -v l="$library" '$1 == l {print $2}' "$work/libraries")
   [ -n "$path" ] || fail "ldd does not find $library"
@@ -150,6 +155,7 @@ sort >"$work/files.expected" <<EOF
 ./usr/share/doc/plyconv/examples/README.md
 ./usr/share/doc/plyconv/examples/knot.ply
 ./usr/share/icons/hicolor/128x128/apps/plyconv.png
+./usr/share/lintian/overrides/plyconv
 ./usr/share/man/man1/plyconv.1.gz
 ./usr/share/mime/packages/plyconv.xml
 EOF

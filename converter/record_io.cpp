@@ -161,19 +161,19 @@ void record_io_held::get_slowly(double position, void* bytes, int32_t count) {
 void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t count) {
     if (error_is_pending()) return;
     int64_t at = 0;
-    if (whole_position(position, &at)) {
-        if (!stl_.open || at != stl_.start + stl_.used || stl_.used + count > stl_.count) {
-            if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
-            const channel_room room = channel_write_room(15, mode_binary, at);
-            stl_ = {room.bytes, room.count, 0, at, room.count > 0};
-        }
-        if (stl_.open && stl_.used + count <= stl_.count) {
-            std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
-            stl_.used += count;
-            return;
-        }
+    if (whole_position(position, &at) && stl_room_at(at, count)) {
+        std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
+        stl_.used += count;
+        return;
     }
     by_channels([&] { record_io_channels{}.put_stl(position, bytes, count); });
+}
+
+bool record_io_held::new_stl_room(int64_t at, int32_t count) {
+    if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
+    const channel_room room = channel_write_room(15, mode_binary, at);
+    stl_ = {room.bytes, room.count, 0, at, room.count > 0};
+    return stl_.open && count <= stl_.count;
 }
 
 bool record_io_held::text_fits(int32_t channel, int32_t count) {

@@ -59,6 +59,8 @@ struct record_io_channels {
     void get(double position, void* bytes, int32_t count) const;
     // Bytes of the STL file (channel 15) at a 1-based position.
     void put_stl(double position, const void* bytes, int32_t count) const;
+    // Statement by statement: never several values in one go.
+    bool put_stl_values(double, const float*, int32_t) const { return false; }
     void print_vertex_line(int32_t channel) const { record_print_vertex_line(channel); }
     void print_corner(int32_t channel, int32_t index) const { record_print_corner(channel, index); }
     void print_face_end(int32_t channel) const { record_print_face_end(channel); }
@@ -113,6 +115,17 @@ public:
             return;
         }
         put_stl_slowly(position, bytes, count);
+    }
+    // count float32 values at position in one go, as count puts of 4 bytes
+    // would put them, when the STL room takes them all; false when it does
+    // not, with nothing put, for the values to go one by one.
+    bool put_stl_values(double position, const float* values, int32_t count) {
+        const int32_t bytes = 4 * count;
+        int64_t at;
+        if (error_state.error_pending != 0 || !whole_position(position, &at) || !stl_room_at(at, bytes)) return false;
+        std::memcpy(stl_.bytes + stl_.used, values, static_cast<size_t>(bytes));
+        stl_.used += bytes;
+        return true;
     }
     void print_vertex_line(int32_t channel);
     void print_corner(int32_t channel, int32_t index);
@@ -183,6 +196,14 @@ private:
     }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
+    // Whether the STL room continues at position at with count bytes free;
+    // when the room held does not, it is handed to the file layer and the
+    // room there is taken.
+    bool stl_room_at(int64_t at, int32_t count) {
+        if (stl_.open && at == stl_.start + stl_.used && stl_.used + count <= stl_.count) return true;
+        return new_stl_room(at, count);
+    }
+    bool new_stl_room(int64_t at, int32_t count);
     const uint8_t* held(int64_t position, int32_t count);
     room& text_room(int32_t channel) { return channel == 13 ? vrml_ : inventor_; }
     bool text_fits(int32_t channel, int32_t count);

@@ -119,10 +119,20 @@ void record_facet_steps(Io& io) {
     io.step(281, [&] { v[2] = s.normal_y; });
     io.step(282, [&] { v[3] = s.normal_z; });
 
-    counted_loop_up(io, 284, s.scan_index, 12, [&] {
+    // 284-287: the twelve values into the STL file, one pass each; where
+    // the Io puts the values of the passes left in one go, those passes are
+    // taken at once (each would put its value where the one before ended).
+    counted_loop_up_taking(io, 284, s.scan_index, 12, [&](int64_t left) -> int64_t {
+        const int32_t first = round_to_integer(s.scan_index);
+        if (io.put_stl_values(s.stl_position, &v[first], static_cast<int32_t>(left))) {
+            s.transfer_value = v[first + left - 1];
+            s.stl_position = s.stl_position + 4.0 * static_cast<double>(left);
+            return left;
+        }
         io.step(285, [&] { s.transfer_value = v[round_to_integer(s.scan_index)]; });
         io.step(286, [&] { io.put_stl(s.stl_position, &s.transfer_value, 4); });
         io.step(287, [&] { s.stl_position = s.stl_position + 4; });
+        return int64_t{1};
     });
     io.step(289, [&] {
         const uint8_t attribute[2] = {0, 0};

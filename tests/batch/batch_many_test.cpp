@@ -79,7 +79,14 @@ void release_pipe(const std::string& path) {
     for (int i = 0; i < 20000; ++i) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) {
+            // The run may give up on the pipe as soon as its open returns:
+            // a write after it has closed its end fails with EPIPE instead
+            // of ending this test with SIGPIPE.
+            struct sigaction ignore {}, before {};
+            ignore.sa_handler = SIG_IGN;
+            ::sigaction(SIGPIPE, &ignore, &before);
             (void)!::write(fd, "ply\n", 4);
+            ::sigaction(SIGPIPE, &before, nullptr);
             ::close(fd);
             return;
         }

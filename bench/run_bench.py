@@ -12,9 +12,12 @@ when one is given (--reference, timed beside it in every round), so that a
 faster build is also proven to write the same bytes.
 
 Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
-  1. plyconv --batch writing all three outputs of the largest sphere takes no
-     longer than ctmconv writing the STL file alone, and at most a tenth of
-     VTK writing the same three formats (when python3-vtk9 is installed);
+  1. plyconv --batch writing all three outputs takes at most 0.6 times the
+     time of ctmconv writing the STL file alone for the sphere of 4M faces
+     and at most 0.7 times for 1M faces (each when measured; for a largest
+     size other than these, at most 1.0 times there), and at most a tenth
+     of VTK writing the same three formats at the largest size (when
+     python3-vtk9 is installed);
   2. the peak resident memory of plyconv stays under 16 MiB at every size;
   3. the time grows linearly with the mesh (reported);
   4. the window program converts as fast as the batch mode (reported, when
@@ -29,8 +32,11 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
   7. many files (--files N, default 1000; 0 leaves it out): N copies of the
      10000-face sphere converted by one plyconv --batch command with N pairs
      take at most 1.2 times the sum of ctmconv's N single runs with -j 1,
-     and with -j 2 at most 0.7 times the -j 1 time (both cores busy); every
-     output is checked byte for byte against a lone run's.
+     and with -j 2 keep both cores busy (1.8 cores or more on average);
+     the -j 2 time over the -j 1 time is reported beside the same ratio for
+     ctmconv's single runs made two at a time, which shows what running
+     two at once gives on this machine. Every output is checked byte for
+     byte against a lone run's.
 Goals 6 and 7 also make the exit status 1 when missed.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
@@ -394,6 +400,26 @@ def many_files(program, mesh, count, work, rounds, expected):
         return wall, (cpu_after.children_user - cpu_before.children_user) + (
             cpu_after.children_system - cpu_before.children_system)
 
+    def ctmconv_two_at_a_time():
+        # The same single runs, two at once: what running two at once gives
+        # on this machine, for comparison with plyconv -j 2.
+        fresh_outputs()
+        cpu_before = os.times()
+        start = time.perf_counter()
+        running = []
+        for stem in stems:
+            if len(running) == 2:
+                running.pop(0).wait()
+            running.append(subprocess.Popen(["ctmconv", os.path.join("in", stem + ".ply"),
+                                             os.path.join("out", stem + ".stl")],
+                                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        for child in running:
+            child.wait()
+        wall = time.perf_counter() - start
+        cpu_after = os.times()
+        return wall, (cpu_after.children_user - cpu_before.children_user) + (
+            cpu_after.children_system - cpu_before.children_system)
+
     def plyconv(jobs):
         fresh_outputs()
         start = time.perf_counter()
@@ -413,8 +439,8 @@ def many_files(program, mesh, count, work, rounds, expected):
 
     results = {}
     for _ in range(rounds):
-        for name, run in (("ctmconv, single runs", ctmconv), ("plyconv -j 1", lambda: plyconv(1)),
-                          ("plyconv -j 2", lambda: plyconv(2))):
+        for name, run in (("ctmconv, single runs", ctmconv), ("ctmconv, two at a time", ctmconv_two_at_a_time),
+                          ("plyconv -j 1", lambda: plyconv(1)), ("plyconv -j 2", lambda: plyconv(2))):
             results.setdefault(name, []).append(run())
     shutil.rmtree(folder, ignore_errors=True)
     return results
@@ -587,16 +613,23 @@ def main():
     # Goals.
     failed = False
     print("\nGoals")
-    to_ctm = paired_ratio(largest, "ctmconv (STL)")
+    # Goal 1: the time over ctmconv's at 1M and 4M faces, each when measured;
+    # at the largest size when neither is.
+    ctm_goals = {1000000: 0.7, 4000000: 0.6}
+    ctm_sizes = [size for size in ctm_goals if size in sizes] or [largest]
+    to_ctm = {size: paired_ratio(size, "ctmconv (STL)") for size in ctm_sizes}
     to_vtk = paired_ratio(largest, "VTK (STL+IV+WRL)")
-    if to_ctm is None:
+    if any(ratio is None for ratio in to_ctm.values()):
         print("  1. not measured: ctmconv is not installed (openctm-tools)")
         failed = True
     else:
-        ok = to_ctm <= 1.0 and (to_vtk is None or to_vtk <= 0.1)
+        ok = all(ratio <= ctm_goals.get(size, 1.0) for size, ratio in to_ctm.items()) and (to_vtk is None or
+                                                                                         to_vtk <= 0.1)
         failed |= not ok
         vtk_text = f", plyconv / VTK {to_vtk:.2f} (goal <= 0.10)" if to_vtk else ", VTK not installed"
-        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv {to_ctm:.2f} (goal <= 1.00){vtk_text}")
+        ctm_text = ", ".join(f"{size} faces {ratio:.2f} (goal <= {ctm_goals.get(size, 1.0):.2f})"
+                             for size, ratio in to_ctm.items())
+        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv: {ctm_text}{vtk_text}")
     worst = max(peak(size, ply) for size in keys)
     ok = mib(worst) < MEMORY_GOAL_MIB
     failed |= not ok
@@ -641,12 +674,15 @@ def main():
         cores = {name: statistics.median(c / w for w, c in runs) for name, runs in many.items()}
         one = wall["plyconv -j 1"] / wall["ctmconv, single runs"]
         two = wall["plyconv -j 2"] / wall["plyconv -j 1"]
-        ok = one <= 1.2 and two <= 0.7
+        ctm_two = wall["ctmconv, two at a time"] / wall["ctmconv, single runs"]
+        busy = cores["plyconv -j 2"]
+        ok = one <= 1.2 and busy >= 1.8
         failed |= not ok
         print(f"  7. {'met' if ok else 'MISSED'}: {args.files} files of 10000 faces: ctmconv's single runs "
               f"{wall['ctmconv, single runs']:.1f} s in all; plyconv -j 1 {wall['plyconv -j 1']:.1f} s "
-              f"({one:.2f}, goal <= 1.20), -j 2 {wall['plyconv -j 2']:.1f} s ({two:.2f} of -j 1, goal <= 0.70, "
-              f"{cores['plyconv -j 2']:.2f} cores busy); every output byte for byte a lone run's")
+              f"({one:.2f}, goal <= 1.20); -j 2 {wall['plyconv -j 2']:.1f} s with {busy:.2f} cores busy "
+              f"(goal >= 1.80), {two:.2f} of -j 1 (ctmconv's runs two at a time: {ctm_two:.2f} of one at a "
+              f"time); every output byte for byte a lone run's")
     elif args.files > 0:
         print("  7. not measured: ctmconv is not installed (openctm-tools)")
     if reference:

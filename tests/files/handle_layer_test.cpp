@@ -495,6 +495,67 @@ TEST_F(HandleLayer, FilteredSlotsWriteEachLineAsTheFilterMakesIt) {
     EXPECT_EQ(file.substr(file.size() - 7), "[LAST]\n");
 }
 
+// Lines ended by 10 or 13, where 13 10 and 10 13 are one line end: the byte
+// after a line end is looked at before the line is taken. Each line is
+// written as "<", its bytes in capitals and 10.
+int32_t pair_lines(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken) {
+    int32_t read = 0, written = 0;
+    while (read < length) {
+        int32_t end = read;
+        while (end < length && text[end] != 10 && text[end] != 13) ++end;
+        if (!last && end + 1 >= length) break; // no end yet, or one that may be the first of a pair
+        int32_t next = end < length ? end + 1 : end;
+        if (end < length && next < length && (text[next] == 10 || text[next] == 13) && text[next] != text[end])
+            ++next;
+        out[written++] = '<';
+        for (int32_t i = read; i < end; ++i) out[written++] = static_cast<uint8_t>(std::toupper(text[i]));
+        out[written++] = 10;
+        read = next;
+    }
+    *taken = read;
+    return written;
+}
+
+TEST_F(HandleLayer, FilteredTextCutAnywhereIsFilteredAsAWhole) {
+    // Random lines with every kind of line end, written in pieces of random
+    // sizes (some longer than the buffer), past the text after which the
+    // worker takes over: wherever a hand-over cuts the text (inside a line,
+    // between the two bytes of a pair), the file is the whole text filtered.
+    std::mt19937 random(77);
+    const char* const ends[] = {"\n", "\r\n", "\n\r", "\r", "\n\n", "\r\r", "\n\r\n"};
+    std::string text;
+    while (text.size() < 3 * handle_filter_worker_after) {
+        const size_t words = random() % 12;
+        for (size_t w = 0; w < words; ++w) {
+            text += 'w';
+            text += std::to_string(random() % 1000);
+            text += ' ';
+        }
+        if (random() % 500 == 0) text += std::string(100000 + random() % 300000, 'y');
+        text += ends[random() % std::size(ends)];
+    }
+    int32_t slot = -1;
+    ASSERT_EQ(handle_open("text", handle_access_write, 0, handle_open_create_empty, &slot), handle_ok);
+    ASSERT_EQ(handle_filter_lines(slot, pair_lines), handle_ok);
+    for (size_t at = 0; at < text.size();) {
+        const size_t piece = std::min(text.size() - at, random() % 50 == 0 ? 300000 + random() % 100000
+                                                                            : 1 + random() % 5000);
+        ASSERT_EQ(handle_write(slot, handle_current_position, text.data() + at, static_cast<int32_t>(piece)),
+                  handle_ok);
+        at += piece;
+    }
+    ASSERT_EQ(handle_close(slot), handle_ok);
+
+    std::vector<uint8_t> out(2 * text.size() + handle_filter_spare);
+    int32_t taken = 0;
+    const int32_t n = pair_lines(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                                 true, out.data(), &taken);
+    ASSERT_EQ(taken, static_cast<int32_t>(text.size()));
+    const std::string file = read_file("text");
+    EXPECT_EQ(file.size(), static_cast<size_t>(n));
+    EXPECT_TRUE(file == std::string(out.begin(), out.begin() + n)) << "the file is not the whole text filtered";
+}
+
 // A disk slow to write, and whether a write came with a handle already
 // closed (the filter's worker writes on its own thread).
 std::atomic<int64_t> handle_closed{-1};

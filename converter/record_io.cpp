@@ -218,17 +218,15 @@ void record_io_held::print_vertex_line(int32_t channel) {
     by_channels([&] { record_print_vertex_line(channel); });
 }
 
-void record_io_held::print_corner(int32_t channel, int32_t index) {
-    // Channel 14 takes the item channel 13 took just before.
-    if (channel == 13 || item_length_ == 0) {
-        int32_t n = number_text_int32_to(index, item_);
-        item_[n++] = ' ';
-        item_[n++] = ',';
-        item_[n++] = ' ';
-        item_length_ = n;
-    }
-    const int32_t n = item_length_;
-    if (channel == 14) item_length_ = 0;
+void record_io_held::make_item(int32_t index) {
+    int32_t n = number_text_int32_to(index, item_);
+    item_[n++] = ' ';
+    item_[n++] = ',';
+    item_[n++] = ' ';
+    item_length_ = n;
+}
+
+void record_io_held::print_item_slowly(int32_t channel, int32_t index, int32_t n) {
     if (text_fits(channel, n)) return text_put(channel, item_, n);
     if (error_is_pending()) return;
     by_channels([&] { record_print_corner(channel, index); });

@@ -128,7 +128,21 @@ public:
         return true;
     }
     void print_vertex_line(int32_t channel);
-    void print_corner(int32_t channel, int32_t index);
+    // The quick path inline: an item that fits the room held, moved as
+    // sixteen bytes; anything else goes the long way.
+    void print_corner(int32_t channel, int32_t index) {
+        // Channel 14 takes the item channel 13 took just before.
+        if (channel == 13 || item_length_ == 0) make_item(index);
+        const int32_t n = item_length_;
+        if (channel == 14) item_length_ = 0;
+        room& r = text_room(channel);
+        if (r.open && r.used + 16 <= r.count && error_state.error_pending == 0) {
+            std::memcpy(r.bytes + r.used, item_, 16);
+            r.used += n;
+            return;
+        }
+        print_item_slowly(channel, index, n);
+    }
     void print_face_end(int32_t channel);
 
     // Whether a statement end met an event since the last call.
@@ -196,6 +210,10 @@ private:
     }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
+    // The corner item of index in item_: its number, " , ".
+    void make_item(int32_t index);
+    // The item of n bytes where the room held may not take it.
+    void print_item_slowly(int32_t channel, int32_t index, int32_t n);
     // Whether the STL room continues at position at with count bytes free;
     // when the room held does not, it is handed to the file layer and the
     // room there is taken.

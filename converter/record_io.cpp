@@ -22,6 +22,7 @@ bool coordinates_float32() {
 // A field too wide for its ten places is marked "%" by the template; the
 // outputs show the number itself, which VRML and Inventor both read.
 int32_t without_marks(char* text, int32_t length) {
+    if (std::memchr(text, '%', static_cast<size_t>(length)) == nullptr) return length;
     int32_t kept = 0;
     for (int32_t i = 0; i < length; ++i)
         if (text[i] != '%') text[kept++] = text[i];

@@ -66,6 +66,25 @@ int32_t float32_field_10_4(float value, char* text) {
         }
     }
 
+    if (integer_part < 1000000000) {
+        // At most nine integer digits: the field's ten integer places hold
+        // them, a "-" and the spaces before, right-aligned, whatever the
+        // sign (as field_10_4_place puts them), two digits at a time.
+        uint32_t whole = static_cast<uint32_t>(integer_part);
+        int32_t at = 10; // after the last integer place
+        while (whole >= 10) {
+            at -= 2;
+            std::memcpy(text + at, number_digit_pairs + 2 * (whole % 100), 2);
+            whole /= 100;
+        }
+        if (whole > 0 || at == 10) text[--at] = static_cast<char>('0' + whole);
+        if (negative) text[--at] = '-';
+        std::memset(text, ' ', static_cast<size_t>(at));
+        text[10] = '.';
+        std::memcpy(text + 11, number_digit_pairs + 2 * (decimals / 100), 2);
+        std::memcpy(text + 13, number_digit_pairs + 2 * (decimals % 100), 2);
+        return 15;
+    }
     char digits[40];
     const int32_t k = float32_write_integer(integer_part, digits);
     return field_10_4_place(negative, digits, k, decimals, text);

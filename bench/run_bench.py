@@ -387,38 +387,39 @@ def many_files(program, mesh, count, work, rounds, expected):
         os.makedirs(outputs)
         os.sync()
 
+    def ctmconv_start(stem):
+        return subprocess.Popen(["ctmconv", os.path.join("in", stem + ".ply"), os.path.join("out", stem + ".stl")],
+                                cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def children_cpu():
+        now = os.times()
+        return now.children_user + now.children_system
+
     def ctmconv():
         fresh_outputs()
         wall = 0.0
-        cpu_before = os.times()
+        cpu_before = children_cpu()
         for stem in stems:
             start = time.perf_counter()
-            subprocess.run(["ctmconv", os.path.join("in", stem + ".ply"), os.path.join("out", stem + ".stl")],
-                           cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            if ctmconv_start(stem).wait() != 0:
+                raise RuntimeError(f"ctmconv failed on {stem}.ply")
             wall += time.perf_counter() - start
-        cpu_after = os.times()
-        return wall, (cpu_after.children_user - cpu_before.children_user) + (
-            cpu_after.children_system - cpu_before.children_system)
+        return wall, children_cpu() - cpu_before
 
     def ctmconv_two_at_a_time():
         # The same single runs, two at once: what running two at once gives
         # on this machine, for comparison with plyconv -j 2.
         fresh_outputs()
-        cpu_before = os.times()
+        cpu_before = children_cpu()
         start = time.perf_counter()
         running = []
         for stem in stems:
             if len(running) == 2:
                 running.pop(0).wait()
-            running.append(subprocess.Popen(["ctmconv", os.path.join("in", stem + ".ply"),
-                                             os.path.join("out", stem + ".stl")],
-                                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            running.append(ctmconv_start(stem))
         for child in running:
             child.wait()
-        wall = time.perf_counter() - start
-        cpu_after = os.times()
-        return wall, (cpu_after.children_user - cpu_before.children_user) + (
-            cpu_after.children_system - cpu_before.children_system)
+        return time.perf_counter() - start, children_cpu() - cpu_before
 
     def plyconv(jobs):
         fresh_outputs()

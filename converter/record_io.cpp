@@ -188,14 +188,9 @@ bool record_io_held::text_fits(int32_t channel, int32_t count) {
 }
 
 void record_io_held::text_put(int32_t channel, const char* text, int32_t count) {
+    if (count <= 16 && text_put_short(channel, text, count)) return;
     room& r = text_room(channel);
-    // A short text goes as sixteen bytes, one move, where the room has them
-    // (the bytes past it are the room's own, written over again later).
-    if (count <= 16 && r.used + 16 <= r.count) {
-        std::memcpy(r.bytes + r.used, text, 16);
-    } else {
-        std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
-    }
+    std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
     r.used += count;
 }
 

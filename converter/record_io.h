@@ -135,12 +135,7 @@ public:
         if (channel == 13 || item_length_ == 0) make_item(index);
         const int32_t n = item_length_;
         if (channel == 14) item_length_ = 0;
-        room& r = text_room(channel);
-        if (r.open && r.used + 16 <= r.count && error_state.error_pending == 0) {
-            std::memcpy(r.bytes + r.used, item_, 16);
-            r.used += n;
-            return;
-        }
+        if (error_state.error_pending == 0 && text_put_short(channel, item_, n)) return;
         print_item_slowly(channel, index, n);
     }
     void print_face_end(int32_t channel);
@@ -227,6 +222,17 @@ private:
     bool text_fits(int32_t channel, int32_t count);
     // text has at least 16 readable bytes (or count, when more).
     void text_put(int32_t channel, const char* text, int32_t count);
+    // A text of at most 16 bytes (16 readable at text) into the channel's
+    // room as sixteen bytes, one move, where the room has them (the bytes
+    // past it are the room's own, written over again later); false, nothing
+    // done, where it has not (a closed room has none).
+    bool text_put_short(int32_t channel, const char* text, int32_t count) {
+        room& r = text_room(channel);
+        if (r.used + 16 > r.count) return false;
+        std::memcpy(r.bytes + r.used, text, 16);
+        r.used += count;
+        return true;
+    }
 
     int32_t mark_;
     bool event_seen_ = false;

@@ -29,12 +29,7 @@ struct display_state {
     int32_t previous_width = 0, previous_height = 0;
     bool reshaped = false;           // a reshape came since the last drawing
     int32_t frame_width = 0, frame_height = 0; // size of the last frame shown
-    window_texture texture;
-    // The frame the texture was made from: a redraw of the same frame with
-    // the same filtering draws the texture again instead of making it anew
-    // (the same picture, without copying the frame into it at every pass).
-    const frame_slot* texture_slot = nullptr;
-    uint64_t texture_sequence = 0;
+    window_texture texture;          // made from the frame shown, with this filtering:
     bool texture_smooth = false;
 };
 
@@ -79,13 +74,14 @@ void draw_frame(const frame_slot* slot) {
 
     const window_placement placement = window_place_frame(full_screen.mode, display.client_width,
                                                           display.client_height, slot->width, slot->height);
+    // A redraw of the frame shown, with the same filtering, draws its texture
+    // again instead of making it anew: the same picture, without copying the
+    // frame into a texture at every pass.
     const bool smooth = full_screen.smoothing != 0;
-    const bool texture_current = display.texture.name != 0 && display.texture_slot == slot &&
-                                 display.texture_sequence == slot->sequence && display.texture_smooth == smooth;
+    const bool texture_current = display.texture.name != 0 && display.shown == slot &&
+                                 display.shown_sequence == slot->sequence && display.texture_smooth == smooth;
     if (!texture_current) {
         display.texture = window_texture_make(slot->pixels, slot->width, slot->height, smooth, display.texture);
-        display.texture_slot = slot;
-        display.texture_sequence = slot->sequence;
         display.texture_smooth = smooth;
     }
     if (display.texture.name != 0 && display.texture.has_image) {

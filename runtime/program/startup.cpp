@@ -159,8 +159,6 @@ void startup_start_threads(void (*program)(), const service_hooks& service) {
 
 void startup_run_alone(void (*program)(), const service_hooks& service) {
     hooks = service;
-    // There is no event timer thread to wait for.
-    run_state.parked_threads.fetch_or(parked_timer_bit, std::memory_order_relaxed);
     run_set_park_handler(exit_after_park);
     program();
     park_program_thread();

@@ -13,6 +13,18 @@
 
 using uint128 = unsigned __int128;
 
+namespace {
+
+// "." and the 4 decimals (0 to 9999); returns 5.
+int32_t point_and_decimals(uint32_t decimals, char* text) {
+    text[0] = '.';
+    std::memcpy(text + 1, number_digit_pairs + 2 * (decimals / 100), 2);
+    std::memcpy(text + 3, number_digit_pairs + 2 * (decimals % 100), 2);
+    return 5;
+}
+
+} // namespace
+
 int32_t float32_write_integer(uint128 n, char* out) {
     char reversed[40];
     int32_t len = 0;
@@ -80,10 +92,7 @@ int32_t float32_field_10_4(float value, char* text) {
         if (whole > 0 || at == 10) text[--at] = static_cast<char>('0' + whole);
         if (negative) text[--at] = '-';
         std::memset(text, ' ', static_cast<size_t>(at));
-        text[10] = '.';
-        std::memcpy(text + 11, number_digit_pairs + 2 * (decimals / 100), 2);
-        std::memcpy(text + 13, number_digit_pairs + 2 * (decimals % 100), 2);
-        return 15;
+        return 10 + point_and_decimals(decimals, text + 10);
     }
     char digits[40];
     const int32_t k = float32_write_integer(integer_part, digits);
@@ -107,8 +116,5 @@ int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t 
     }
     std::memcpy(text + n, digits, static_cast<size_t>(k));
     n += k;
-    text[n++] = '.';
-    std::memcpy(text + n, number_digit_pairs + 2 * (decimals / 100), 2);
-    std::memcpy(text + n + 2, number_digit_pairs + 2 * (decimals % 100), 2);
-    return n + 4;
+    return n + point_and_decimals(decimals, text + n);
 }

@@ -9,7 +9,6 @@
 // STL header, facet count and facets (stl_writer.cpp).
 void stl_write_header(); // 108-109: the 80 banner bytes
 void stl_write_count();  // 225-226: the face count as the facet count
-void stl_write_facet();  // 247-289: one facet from corner_vertex_1, 2 and 3
 
 // The normal of the facet with corners 1, 2, 3: (corner 1 - corner 3) x
 // (corner 2 - corner 3), not normalised, into normal_x, normal_y, normal_z.

@@ -140,6 +140,26 @@ public:
     }
     void print_face_end(int32_t channel);
 
+    // Whether the statements of a facet can be taken at once: no runtime
+    // error or event waits, the STL room held continues at stl_position with
+    // stl_bytes free, and the span bytes of each corner's vertex record from
+    // record_first[c] are held, at records[c].
+    bool facet_ready(const double record_first[3], int32_t span, double stl_position, int32_t stl_bytes,
+                     const uint8_t* records[3]) {
+        int64_t at = 0;
+        if (error_state.error_pending != 0 || run_state.event_pending.load(std::memory_order_relaxed) != 0 ||
+            !whole_position(stl_position, &at) || !stl_room_continues(at, stl_bytes))
+            return false;
+        for (int32_t c = 0; c < 3; ++c)
+            if (!whole_position(record_first[c], &at) || (records[c] = held(at, span)) == nullptr) return false;
+        return true;
+    }
+    // A read done in memory without get: count bytes at position.
+    void took(double position, int32_t count) {
+        taken_at_ = static_cast<int64_t>(position);
+        taken_count_ = count;
+    }
+
     // Whether a statement end met an event since the last call.
     bool saw_event() {
         const bool seen = event_seen_;
@@ -212,9 +232,11 @@ private:
     // Whether the STL room continues at position at with count bytes free;
     // when the room held does not, it is handed to the file layer and the
     // room there is taken.
-    bool stl_room_at(int64_t at, int32_t count) {
-        if (stl_.open && at == stl_.start + stl_.used && stl_.used + count <= stl_.count) return true;
-        return new_stl_room(at, count);
+    bool stl_room_at(int64_t at, int32_t count) { return stl_room_continues(at, count) || new_stl_room(at, count); }
+    // Whether the STL room held continues at position at with count bytes
+    // free.
+    bool stl_room_continues(int64_t at, int32_t count) const {
+        return stl_.open && at == stl_.start + stl_.used && stl_.used + count <= stl_.count;
     }
     bool new_stl_room(int64_t at, int32_t count);
     const uint8_t* held(int64_t position, int32_t count);
@@ -250,4 +272,25 @@ private:
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
     room vrml_, inventor_, stl_;
+};
+
+// The statements of an STL facet taken at once (record_facet_at_once): each
+// runs as its body alone, its bytes moved in the room held, since nothing in
+// them can fail, wait or go the long way.
+struct record_io_quiet {
+    record_io_held& held;
+
+    template <class Body>
+    auto step(int32_t, Body&& body) const {
+        return body();
+    }
+    template <class Body>
+    auto operator()(int32_t, Body&& body) const {
+        return body();
+    }
+    void get(double position, void* bytes, int32_t count) const { held.get(position, bytes, count); }
+    void put_stl(double position, const void* bytes, int32_t count) const { held.put_stl(position, bytes, count); }
+    bool put_stl_values(double position, const float* values, int32_t count) const {
+        return held.put_stl_values(position, values, count);
+    }
 };

@@ -16,13 +16,16 @@
 // extended value stored by one statement is slow for the next to load.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <string>
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/facet_math.h"
 #include "converter/phases.h"
+#include "converter/record_io.h"
 #include "runtime/files/channels.h"
 #include "runtime/strings/number_text.h"
 
@@ -90,21 +93,66 @@ void record_vertex_steps(Io& io) {
     io.step(207, [&] { io.print_vertex_line(14); });
 }
 
+// The position of a corner's x in its vertex record.
+inline double record_corner_position(double corner_vertex) {
+    const converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    return (corner_vertex - 1) * f.stride + s.first_vertex_position + f.offset[0];
+}
+
+// The position of a corner's coordinate k (1 or 2) from that of k - 1.
+inline double record_next_coordinate(double position, int32_t k) {
+    const ply_vertex_fields& f = converter.layout.vertex;
+    return position + (f.offset[k] - f.offset[k - 1]);
+}
+
+// The value of a declared type at from into value_bytes, as a read of it
+// leaves them.
+inline void record_value_from(const uint8_t* from, ply_type type) {
+    uint8_t* const to = converter.value_bytes;
+    switch (ply_type_size(type)) {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    default: std::memcpy(to, from, 8); break;
+    }
+}
+
+// The bytes of a vertex record that the facet statements read: from the
+// first of its three coordinates to the end of the last, in whatever order
+// they are declared.
+struct record_coordinate_span {
+    int32_t first = 0; // from the record's start
+    int32_t bytes = 0;
+};
+inline record_coordinate_span record_coordinates_span(const ply_vertex_fields& f) {
+    int32_t first = f.offset[0], end = f.offset[0] + ply_type_size(f.type[0]);
+    for (int32_t k = 1; k < 3; ++k) {
+        first = std::min(first, f.offset[k]);
+        end = std::max(end, f.offset[k] + ply_type_size(f.type[k]));
+    }
+    return {first, end - first};
+}
+
+// The STL bytes of one facet: twelve float32 values and two attribute bytes.
+inline constexpr int32_t stl_facet_bytes = 50;
+
+template <class Io>
+void record_facet_normal_and_stl(Io& io);
+
 // 247-289: the facet of corner_vertex_1, 2 and 3, each corner's coordinates
 // read again from its vertex record.
 template <class Io>
-void record_facet_steps(Io& io) {
+void record_facet_statements(Io& io) {
     converter_state& s = converter;
     const ply_vertex_fields& f = s.layout.vertex;
     float* const v = s.facet_values;
     auto corner = [&](int32_t first_line, double corner_vertex, int32_t element) {
-        io.step(first_line, [&] {
-            s.lookup_position = (corner_vertex - 1) * f.stride + s.first_vertex_position + f.offset[0];
-        });
+        io.step(first_line, [&] { s.lookup_position = record_corner_position(corner_vertex); });
         io.step(first_line + 1, [&] { record_read_value(io, s.lookup_position, f.type[0]); record_take_coordinate(0, s.vertex_x); });
-        io.step(first_line + 2, [&] { s.lookup_position = s.lookup_position + (f.offset[1] - f.offset[0]); });
+        io.step(first_line + 2, [&] { s.lookup_position = record_next_coordinate(s.lookup_position, 1); });
         io.step(first_line + 3, [&] { record_read_value(io, s.lookup_position, f.type[1]); record_take_coordinate(1, s.vertex_y); });
-        io.step(first_line + 4, [&] { s.lookup_position = s.lookup_position + (f.offset[2] - f.offset[1]); });
+        io.step(first_line + 4, [&] { s.lookup_position = record_next_coordinate(s.lookup_position, 2); });
         io.step(first_line + 5, [&] { record_read_value(io, s.lookup_position, f.type[2]); record_take_coordinate(2, s.vertex_z); });
         io.step(first_line + 6, [&] { v[element] = s.vertex_x; });
         io.step(first_line + 7, [&] { v[element + 1] = s.vertex_y; });
@@ -113,8 +161,18 @@ void record_facet_steps(Io& io) {
     corner(247, s.corner_vertex_1, 4);
     corner(257, s.corner_vertex_2, 7);
     corner(267, s.corner_vertex_3, 10);
+    record_facet_normal_and_stl(io);
+}
 
-    io.step(278, [&] { facet_normal(v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]); });
+// 278-289: the facet's normal, then its twelve values and two attribute
+// bytes into the STL file.
+template <class Io>
+void record_facet_normal_and_stl(Io& io) {
+    converter_state& s = converter;
+    float* const v = s.facet_values;
+    io.step(278, [&] {
+        if (!error_is_pending()) facet_normal_steps(io, v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+    });
     io.step(280, [&] { v[1] = s.normal_x; });
     io.step(281, [&] { v[2] = s.normal_y; });
     io.step(282, [&] { v[3] = s.normal_z; });
@@ -139,6 +197,50 @@ void record_facet_steps(Io& io) {
         io.put_stl(s.stl_position, attribute, 2);
         s.stl_position = s.stl_position + 2;
     });
+}
+
+// 247-289 at once, where nothing in them can fail or wait
+// (record_io_held::facet_ready): the nine coordinates read from the three
+// vertex records in memory and taken as the statements take them, the
+// variables left as corner 3's statements leave them, then the normal's and
+// the STL file's statements, each run as its body alone. False, nothing
+// done, where the facet cannot be taken so.
+inline bool record_facet_at_once(record_io_held& io) {
+    converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    const record_coordinate_span span = record_coordinates_span(f);
+    const double corner_x[3] = {record_corner_position(s.corner_vertex_1), record_corner_position(s.corner_vertex_2),
+                                record_corner_position(s.corner_vertex_3)};
+    const double record_first[3] = {corner_x[0] + (span.first - f.offset[0]), corner_x[1] + (span.first - f.offset[0]),
+                                    corner_x[2] + (span.first - f.offset[0])};
+    const uint8_t* records[3];
+    if (!io.facet_ready(record_first, span.bytes, s.stl_position, stl_facet_bytes, records)) return false;
+    float* const v = s.facet_values;
+    float* const coordinate[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
+    for (int32_t c = 0; c < 3; ++c) {
+        for (int32_t k = 0; k < 3; ++k) {
+            record_value_from(records[c] + (f.offset[k] - span.first), f.type[k]);
+            record_take_coordinate(k, *coordinate[k]);
+            v[4 + 3 * c + k] = *coordinate[k];
+        }
+    }
+    s.lookup_position = record_next_coordinate(record_next_coordinate(corner_x[2], 1), 2);
+    io.took(s.lookup_position, ply_type_size(f.type[2]));
+    const record_io_quiet quiet{io};
+    record_facet_normal_and_stl(quiet);
+    return true;
+}
+
+// One facet: in memory at once where it can be, else statement by
+// statement.
+template <class Io>
+void record_facet_steps(Io& io) {
+    converter_state& s = converter;
+    if constexpr (std::is_same_v<Io, record_io_held>) {
+        if (!record_facet_at_once(io)) record_facet_statements(io);
+    } else {
+        record_facet_statements(io);
+    }
     s.facets_written += 1;
 }
 

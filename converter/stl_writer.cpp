@@ -54,18 +54,6 @@ void stl_write_facet_total() {
 void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
                   const float& z2, const float& x3, const float& y3, const float& z3) {
     if (error_is_pending()) return;
-    converter_state& s = converter;
     const statement_runner run;
-    // The differences are float32; the products and their difference are
-    // formed in extended precision and rounded once, when stored.
-    float d = 0, e = 0, f = 0, g = 0, h = 0, l = 0;
-    run(376, [&] { d = facet_difference(x1, x3); });
-    run(377, [&] { e = facet_difference(y1, y3); });
-    run(378, [&] { f = facet_difference(z1, z3); });
-    run(379, [&] { g = facet_difference(x2, x3); });
-    run(380, [&] { h = facet_difference(y2, y3); });
-    run(381, [&] { l = facet_difference(z2, z3); });
-    run(382, [&] { s.normal_x = facet_cross_term(e, l, h, f); });
-    run(383, [&] { s.normal_y = facet_cross_term(f, g, d, l); });
-    run(384, [&] { s.normal_z = facet_cross_term(d, h, e, g); });
+    facet_normal_steps(run, x1, y1, z1, x2, y2, z2, x3, y3, z3);
 }

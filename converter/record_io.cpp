@@ -118,6 +118,14 @@ void record_print_corner(int32_t channel, int32_t index) {
     channel_print(channel, string_from_text(", "), false, false, false);
 }
 
+int32_t record_corner_item(int32_t index, char* out) {
+    int32_t n = number_text_int32_to(index, out);
+    out[n++] = ' ';
+    out[n++] = ',';
+    out[n++] = ' ';
+    return n;
+}
+
 void record_print_face_end(int32_t channel) { channel_print(channel, string_from_text("-1,"), false, false, true); }
 
 void record_io_channels::get(double position, void* bytes, int32_t count) const {
@@ -214,13 +222,7 @@ void record_io_held::print_vertex_line(int32_t channel) {
     by_channels([&] { record_print_vertex_line(channel); });
 }
 
-void record_io_held::make_item(int32_t index) {
-    int32_t n = number_text_int32_to(index, item_);
-    item_[n++] = ' ';
-    item_[n++] = ',';
-    item_[n++] = ' ';
-    item_length_ = n;
-}
+void record_io_held::make_item(int32_t index) { item_length_ = record_corner_item(index, item_); }
 
 void record_io_held::print_item_slowly(int32_t channel, int32_t index, int32_t n) {
     if (text_fits(channel, n)) return text_put(channel, item_, n);
@@ -229,8 +231,7 @@ void record_io_held::print_item_slowly(int32_t channel, int32_t index, int32_t n
 }
 
 void record_io_held::print_face_end(int32_t channel) {
-    static const char face_end[16] = "-1,\r\n";
-    if (text_fits(channel, 5)) return text_put(channel, face_end, 5);
+    if (text_fits(channel, record_face_end_length)) return text_put(channel, record_face_end_text, record_face_end_length);
     if (error_is_pending()) return;
     by_channels([&] { record_print_face_end(channel); });
 }

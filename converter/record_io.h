@@ -24,6 +24,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/program/statement.h"
 #include "runtime/strings/float32_decimal.h"
+#include "runtime/strings/number_text.h"
 
 // The line of the last vertex read (vertex_x, y, z, or vertex_value when a
 // coordinate is not float32) printed on a text channel, through the digit
@@ -39,6 +40,16 @@ inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_4_max + 3
 
 // One corner of a face as a number item and ", ".
 void record_print_corner(int32_t channel, int32_t index);
+
+// The text the two statements of record_print_corner print for a corner:
+// its number text and " , ", at most record_corner_item_longest bytes,
+// written to out; returns the length.
+inline constexpr int32_t record_corner_item_longest = number_text_int32_longest + 3;
+int32_t record_corner_item(int32_t index, char* out);
+
+// The end of a face line as record_print_face_end prints it.
+inline constexpr char record_face_end_text[16] = "-1,\r\n";
+inline constexpr int32_t record_face_end_length = 5;
 
 // The end of a face line: "-1," and the line end.
 void record_print_face_end(int32_t channel);
@@ -153,6 +164,31 @@ public:
         for (int32_t c = 0; c < 3; ++c)
             if (!whole_position(record_first[c], &at) || (records[c] = held(at, span)) == nullptr) return false;
         return true;
+    }
+    // Whether nothing waits: no runtime error pending and no event.
+    bool quiet() const {
+        return error_state.error_pending == 0 && run_state.event_pending.load(std::memory_order_relaxed) == 0;
+    }
+    // The count bytes of the PLY file at position where they are held, or
+    // nullptr (nothing read, nothing raised).
+    const uint8_t* held_bytes(double position, int32_t count) {
+        int64_t at = 0;
+        return whole_position(position, &at) ? held(at, count) : nullptr;
+    }
+    // Whether both text rooms held are open with count bytes free (and the
+    // sixteen past them that short puts may write over).
+    bool texts_have_room(int32_t count) const {
+        return vrml_.open && inventor_.open && vrml_.used + count + 16 <= vrml_.count &&
+               inventor_.used + count + 16 <= inventor_.count;
+    }
+    // count bytes of text printed on both text channels, where
+    // texts_have_room(count).
+    void put_both_texts(const char* text, int32_t count) {
+        for (room* r : {&vrml_, &inventor_}) {
+            std::memcpy(r->bytes + r->used, text, static_cast<size_t>(count));
+            r->used += count;
+        }
+        item_length_ = 0;
     }
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {

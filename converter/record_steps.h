@@ -247,6 +247,79 @@ void record_facet_steps(Io& io) {
 // The row for a corner index that names no vertex.
 std::string record_index_fault(int64_t face, int64_t corner, int64_t index);
 
+// 234-244: the corners of the face's index list at read_position, each
+// printed on both texts, the first three kept for its facet, then the face
+// line's end.
+template <class Io>
+void record_corner_statements(Io& io, ply_type item_type) {
+    converter_state& s = converter;
+    const int32_t item_size = ply_type_size(item_type);
+    counted_loop_up(io, 234, s.corner_counter, static_cast<long double>(s.corner_total), [&] {
+        if (!s.body_fault.empty()) return;
+        io.step(235, [&] {
+            record_read_value(io, s.read_position, item_type);
+            const int64_t index = ply_decode_integer(item_type, s.value_bytes);
+            if (index < 0 || index >= s.vertex_count)
+                s.body_fault = record_index_fault(s.face_number, static_cast<int64_t>(s.corner_counter), index);
+            s.corner_index = static_cast<int32_t>(index);
+        });
+        if (!s.body_fault.empty()) return;
+        io.step(236, [&] { s.read_position = s.read_position + item_size; });
+        io.step(237, [&] { io.print_corner(13, s.corner_index); });
+        io.step(238, [&] { io.print_corner(14, s.corner_index); });
+        io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
+        io.step(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
+        io.step(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
+    });
+    if (!s.body_fault.empty()) return;
+    io.step(243, [&] { io.print_face_end(13); });
+    io.step(244, [&] { io.print_face_end(14); });
+}
+
+// The most corners a face may have for record_corners_at_once.
+inline constexpr int64_t record_corners_at_once_most = 32;
+
+// 234-244 at once, for a face of at most record_corners_at_once_most
+// corners whose indices are held and all name vertices, where nothing waits
+// and both texts have room for the face's line: the corners read and taken
+// as their statements take them, then the line of items and its end put on
+// both texts in one move. False, nothing done, where the corners cannot be
+// taken so (the statements then find any fault).
+inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
+    converter_state& s = converter;
+    const int64_t corners = s.corner_total;
+    const int32_t item_size = ply_type_size(item_type);
+    if (corners > record_corners_at_once_most || !io.quiet()) return false;
+    const uint8_t* list = corners > 0 ? io.held_bytes(s.read_position, static_cast<int32_t>(corners) * item_size)
+                                      : nullptr;
+    if (corners > 0 && list == nullptr) return false;
+    int32_t index[record_corners_at_once_most];
+    char line[record_corners_at_once_most * record_corner_item_longest + record_face_end_length];
+    int32_t length = 0;
+    for (int32_t k = 0; k < corners; ++k) {
+        const int64_t value = ply_decode_integer(item_type, list + k * item_size);
+        if (value < 0 || value >= s.vertex_count) return false;
+        index[k] = static_cast<int32_t>(value);
+        length += record_corner_item(index[k], line + length);
+    }
+    std::memcpy(line + length, record_face_end_text, record_face_end_length);
+    length += record_face_end_length;
+    if (!io.texts_have_room(length)) return false;
+
+    double* const kept[3] = {&s.corner_vertex_1, &s.corner_vertex_2, &s.corner_vertex_3};
+    s.corner_counter = 1;
+    for (int32_t k = 0; k < corners; ++k) {
+        record_value_from(list + k * item_size, item_type);
+        s.corner_index = index[k];
+        io.took(s.read_position, item_size);
+        s.read_position = s.read_position + item_size;
+        if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
+        s.corner_counter = static_cast<float>(k + 2);
+    }
+    io.put_both_texts(line, length);
+    return true;
+}
+
 // 229-245 and the facets: one face record at read_position.
 template <class Io>
 void record_face_steps(Io& io) {
@@ -275,26 +348,12 @@ void record_face_steps(Io& io) {
             s.body_fault = "File ends inside face " + std::to_string(s.face_number);
     });
     if (!s.body_fault.empty()) return;
-    counted_loop_up(io, 234, s.corner_counter, static_cast<long double>(s.corner_total), [&] {
-        if (!s.body_fault.empty()) return;
-        io.step(235, [&] {
-            record_read_value(io, s.read_position, indices.type);
-            const int64_t index = ply_decode_integer(indices.type, s.value_bytes);
-            if (index < 0 || index >= s.vertex_count)
-                s.body_fault = record_index_fault(s.face_number, static_cast<int64_t>(s.corner_counter), index);
-            s.corner_index = static_cast<int32_t>(index);
-        });
-        if (!s.body_fault.empty()) return;
-        io.step(236, [&] { s.read_position = s.read_position + item_size; });
-        io.step(237, [&] { io.print_corner(13, s.corner_index); });
-        io.step(238, [&] { io.print_corner(14, s.corner_index); });
-        io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
-        io.step(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
-        io.step(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
-    });
+    if constexpr (std::is_same_v<Io, record_io_held>) {
+        if (!record_corners_at_once(io, indices.type)) record_corner_statements(io, indices.type);
+    } else {
+        record_corner_statements(io, indices.type);
+    }
     if (!s.body_fault.empty()) return;
-    io.step(243, [&] { io.print_face_end(13); });
-    io.step(244, [&] { io.print_face_end(14); });
     if (list + 1 < static_cast<int32_t>(faces.properties.size()))
         io.step(245, [&] {
             s.read_position = record_skip_properties(io, faces, list + 1,

@@ -202,16 +202,19 @@ void record_io_held::text_put(int32_t channel, const char* text, int32_t count) 
     r.used += count;
 }
 
+int32_t record_io_held::make_vertex_line() {
+    line_length_ = record_vertex_line_text(line_);
+    if (line_length_ >= 0) {
+        line_[line_length_] = 13;
+        line_[line_length_ + 1] = 10;
+        line_length_ += 2;
+    }
+    return line_length_;
+}
+
 void record_io_held::print_vertex_line(int32_t channel) {
     // The two text channels take the same line one after the other.
-    if (channel == 13 || line_length_ < 0) {
-        line_length_ = record_vertex_line_text(line_);
-        if (line_length_ >= 0) {
-            line_[line_length_] = 13;
-            line_[line_length_ + 1] = 10;
-            line_length_ += 2;
-        }
-    }
+    if (channel == 13 || line_length_ < 0) make_vertex_line();
     const int32_t n = line_length_;
     if (channel == 14) line_length_ = -1;
     if (n >= 0 && text_fits(channel, n)) {

@@ -188,7 +188,16 @@ public:
             std::memcpy(r->bytes + r->used, text, static_cast<size_t>(count));
             r->used += count;
         }
-        item_length_ = 0;
+    }
+    // The line of the vertex last read put on both texts in one move, as
+    // print_vertex_line puts it on each; false, nothing put, where the line
+    // cannot be made here or the texts have no room for it.
+    bool put_vertex_line_at_once() {
+        const int32_t n = make_vertex_line();
+        if (n < 0 || !texts_have_room(n)) return false;
+        put_both_texts(line_, n);
+        line_length_ = -1;
+        return true;
     }
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {
@@ -261,6 +270,9 @@ private:
     }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
+    // The line of the vertex last read, with its line end, in line_;
+    // returns its length, or -1 when a coordinate is not finite.
+    int32_t make_vertex_line();
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.

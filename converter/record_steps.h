@@ -72,11 +72,87 @@ double record_skip_properties(Io& io, const ply_element& element, int32_t first,
     return static_cast<double>(at);
 }
 
-// 197-207: one vertex record at read_position.
+// The bytes of a vertex record that the statements read: from the first of
+// its three coordinates to the end of the last, in whatever order they are
+// declared.
+struct record_coordinate_span {
+    int32_t first = 0; // from the record's start
+    int32_t bytes = 0;
+};
+inline record_coordinate_span record_coordinates_span(const ply_vertex_fields& f) {
+    int32_t first = f.offset[0], end = f.offset[0] + ply_type_size(f.type[0]);
+    for (int32_t k = 1; k < 3; ++k) {
+        first = std::min(first, f.offset[k]);
+        end = std::max(end, f.offset[k] + ply_type_size(f.type[k]));
+    }
+    return {first, end - first};
+}
+
+// The value of a declared type at from into value_bytes, as a read of it
+// leaves them.
+inline void record_value_from(const uint8_t* from, ply_type type) {
+    uint8_t* const to = converter.value_bytes;
+    // The common coordinate type first, without a look at the size table.
+    if (type == ply_float32) {
+        std::memcpy(to, from, 4);
+        return;
+    }
+    switch (ply_type_size(type)) {
+    case 1: std::memcpy(to, from, 1); break;
+    case 2: std::memcpy(to, from, 2); break;
+    case 4: std::memcpy(to, from, 4); break;
+    default: std::memcpy(to, from, 8); break;
+    }
+}
+
+// The three coordinates of the vertex record starting at position, read
+// from its bytes in memory (from the span's first) and taken as the
+// statements take them: value_bytes, vertex_value, transfer_value and
+// targets left as the last take leaves them.
+inline void record_take_coordinates_from(const uint8_t* record, const record_coordinate_span& span,
+                                         float* const targets[3]) {
+    const ply_vertex_fields& f = converter.layout.vertex;
+    for (int32_t k = 0; k < 3; ++k) {
+        record_value_from(record + (f.offset[k] - span.first), f.type[k]);
+        record_take_coordinate(k, *targets[k]);
+    }
+}
+
+// 197-205 at once, where nothing waits and the record's coordinates are
+// held: the statements' reads and takes from the record in memory, the
+// positions as they leave them. False, nothing done, where it cannot be
+// taken so.
+inline bool record_vertex_at_once(record_io_held& io) {
+    converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    const record_coordinate_span span = record_coordinates_span(f);
+    if (!io.quiet()) return false;
+    const uint8_t* record = io.held_bytes(s.read_position + span.first, span.bytes);
+    if (record == nullptr) return false;
+    s.record_position = s.read_position;
+    float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
+    record_take_coordinates_from(record, span, targets);
+    io.took(s.record_position + f.offset[2], ply_type_size(f.type[2]));
+    s.read_position = s.record_position + f.stride;
+    return true;
+}
+
+// 197-207: one vertex record at read_position. In memory its reads are
+// taken at once where they can be, and its line put on both texts in one
+// move where it can be.
 template <class Io>
 void record_vertex_steps(Io& io) {
     converter_state& s = converter;
     const ply_vertex_fields& f = s.layout.vertex;
+    if constexpr (std::is_same_v<Io, record_io_held>) {
+        if (record_vertex_at_once(io)) {
+            if (!io.put_vertex_line_at_once()) {
+                io.step(206, [&] { io.print_vertex_line(13); });
+                io.step(207, [&] { io.print_vertex_line(14); });
+            }
+            return;
+        }
+    }
     io.step(197, [&] {
         s.record_position = s.read_position;
         record_read_value(io, s.record_position + f.offset[0], f.type[0]);
@@ -106,33 +182,6 @@ inline double record_next_coordinate(double position, int32_t k) {
     return position + (f.offset[k] - f.offset[k - 1]);
 }
 
-// The value of a declared type at from into value_bytes, as a read of it
-// leaves them.
-inline void record_value_from(const uint8_t* from, ply_type type) {
-    uint8_t* const to = converter.value_bytes;
-    switch (ply_type_size(type)) {
-    case 1: std::memcpy(to, from, 1); break;
-    case 2: std::memcpy(to, from, 2); break;
-    case 4: std::memcpy(to, from, 4); break;
-    default: std::memcpy(to, from, 8); break;
-    }
-}
-
-// The bytes of a vertex record that the facet statements read: from the
-// first of its three coordinates to the end of the last, in whatever order
-// they are declared.
-struct record_coordinate_span {
-    int32_t first = 0; // from the record's start
-    int32_t bytes = 0;
-};
-inline record_coordinate_span record_coordinates_span(const ply_vertex_fields& f) {
-    int32_t first = f.offset[0], end = f.offset[0] + ply_type_size(f.type[0]);
-    for (int32_t k = 1; k < 3; ++k) {
-        first = std::min(first, f.offset[k]);
-        end = std::max(end, f.offset[k] + ply_type_size(f.type[k]));
-    }
-    return {first, end - first};
-}
 
 // The STL bytes of one facet: twelve float32 values and two attribute bytes.
 inline constexpr int32_t stl_facet_bytes = 50;
@@ -216,13 +265,12 @@ inline bool record_facet_at_once(record_io_held& io) {
     const uint8_t* records[3];
     if (!io.facet_ready(record_first, span.bytes, s.stl_position, stl_facet_bytes, records)) return false;
     float* const v = s.facet_values;
-    float* const coordinate[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
+    float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
     for (int32_t c = 0; c < 3; ++c) {
-        for (int32_t k = 0; k < 3; ++k) {
-            record_value_from(records[c] + (f.offset[k] - span.first), f.type[k]);
-            record_take_coordinate(k, *coordinate[k]);
-            v[4 + 3 * c + k] = *coordinate[k];
-        }
+        record_take_coordinates_from(records[c], span, targets);
+        v[4 + 3 * c] = s.vertex_x;
+        v[5 + 3 * c] = s.vertex_y;
+        v[6 + 3 * c] = s.vertex_z;
     }
     s.lookup_position = record_next_coordinate(record_next_coordinate(corner_x[2], 1), 2);
     io.took(s.lookup_position, ply_type_size(f.type[2]));

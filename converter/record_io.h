@@ -14,7 +14,9 @@
 //   file layer is brought up to date before the event is looked at.
 //
 // Both leave the files and the converter's variables alike; the tests
-// compare whole conversions done each way.
+// compare whole conversions done each way. record_io_held also offers what
+// the runs of statements taken at once (record_steps.h) need: whether
+// nothing waits, the bytes held at a position, and room in both texts.
 #pragma once
 
 #include <cassert>

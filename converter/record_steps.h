@@ -3,6 +3,14 @@
 // statement by statement through the channels or with their bytes in
 // memory.
 //
+// In memory, three runs of statements are also taken at once where nothing
+// in them can fail or wait (no runtime error or event waits, the bytes they
+// read are held, the rooms they write have space): a vertex record's reads
+// (197-205) with its line (206-207), a face's corners with its line's end
+// (234-244), and a facet (247-289). Each leaves the files and variables as
+// its statements do, its pieces shared with them; where a run cannot be
+// taken so, its statements run one by one.
+//
 // Values are read where the declared layout puts them: a vertex's x, y and
 // z at their offsets in its record, a face's index list after the
 // properties before it, which are skipped as declared, like those after it.
@@ -105,10 +113,10 @@ inline void record_value_from(const uint8_t* from, ply_type type) {
     }
 }
 
-// The three coordinates of the vertex record starting at position, read
-// from its bytes in memory (from the span's first) and taken as the
-// statements take them: value_bytes, vertex_value, transfer_value and
-// targets left as the last take leaves them.
+// The three coordinates of a vertex record, read from its bytes in memory
+// (record: the span's first byte) and taken as the statements take them:
+// value_bytes, vertex_value, transfer_value and the targets left as the
+// last take leaves them.
 inline void record_take_coordinates_from(const uint8_t* record, const record_coordinate_span& span,
                                          float* const targets[3]) {
     const ply_vertex_fields& f = converter.layout.vertex;
@@ -181,7 +189,6 @@ inline double record_next_coordinate(double position, int32_t k) {
     const ply_vertex_fields& f = converter.layout.vertex;
     return position + (f.offset[k] - f.offset[k - 1]);
 }
-
 
 // The STL bytes of one facet: twelve float32 values and two attribute bytes.
 inline constexpr int32_t stl_facet_bytes = 50;

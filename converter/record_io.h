@@ -153,20 +153,6 @@ public:
     }
     void print_face_end(int32_t channel);
 
-    // Whether the statements of a facet can be taken at once: no runtime
-    // error or event waits, the STL room held continues at stl_position with
-    // stl_bytes free, and the span bytes of each corner's vertex record from
-    // record_first[c] are held, at records[c].
-    bool facet_ready(const double record_first[3], int32_t span, double stl_position, int32_t stl_bytes,
-                     const uint8_t* records[3]) {
-        int64_t at = 0;
-        if (error_state.error_pending != 0 || run_state.event_pending.load(std::memory_order_relaxed) != 0 ||
-            !whole_position(stl_position, &at) || !stl_room_continues(at, stl_bytes))
-            return false;
-        for (int32_t c = 0; c < 3; ++c)
-            if (!whole_position(record_first[c], &at) || (records[c] = held(at, span)) == nullptr) return false;
-        return true;
-    }
     // Whether nothing waits: no runtime error pending and no event.
     bool quiet() const {
         return error_state.error_pending == 0 && run_state.event_pending.load(std::memory_order_relaxed) == 0;
@@ -177,11 +163,16 @@ public:
         int64_t at = 0;
         return whole_position(position, &at) ? held(at, count) : nullptr;
     }
-    // Whether both text rooms held are open with count bytes free (and the
-    // sixteen past them that short puts may write over).
+    // Whether the STL room held continues at position with count bytes
+    // free (no new room is taken).
+    bool stl_room_has(double position, int32_t count) const {
+        int64_t at = 0;
+        return whole_position(position, &at) && stl_room_continues(at, count);
+    }
+    // Whether both text rooms held are open with count bytes free.
     bool texts_have_room(int32_t count) const {
-        return vrml_.open && inventor_.open && vrml_.used + count + 16 <= vrml_.count &&
-               inventor_.used + count + 16 <= inventor_.count;
+        return vrml_.open && inventor_.open && vrml_.used + count <= vrml_.count &&
+               inventor_.used + count <= inventor_.count;
     }
     // count bytes of text printed on both text channels, where
     // texts_have_room(count).

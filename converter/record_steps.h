@@ -255,8 +255,9 @@ void record_facet_normal_and_stl(Io& io) {
     });
 }
 
-// 247-289 at once, where nothing in them can fail or wait
-// (record_io_held::facet_ready): the nine coordinates read from the three
+// 247-289 at once, where nothing in them can fail or wait (nothing waits,
+// the three vertex records are held and the STL room has the facet's
+// bytes): the nine coordinates read from the three
 // vertex records in memory and taken as the statements take them, the
 // variables left as corner 3's statements leave them, then the normal's and
 // the STL file's statements, each run as its body alone. False, nothing
@@ -269,8 +270,10 @@ inline bool record_facet_at_once(record_io_held& io) {
                                 record_corner_position(s.corner_vertex_3)};
     const double record_first[3] = {corner_x[0] + (span.first - f.offset[0]), corner_x[1] + (span.first - f.offset[0]),
                                     corner_x[2] + (span.first - f.offset[0])};
+    if (!io.quiet() || !io.stl_room_has(s.stl_position, stl_facet_bytes)) return false;
     const uint8_t* records[3];
-    if (!io.facet_ready(record_first, span.bytes, s.stl_position, stl_facet_bytes, records)) return false;
+    for (int32_t c = 0; c < 3; ++c)
+        if ((records[c] = io.held_bytes(record_first[c], span.bytes)) == nullptr) return false;
     float* const v = s.facet_values;
     float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
     for (int32_t c = 0; c < 3; ++c) {

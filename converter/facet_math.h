@@ -19,10 +19,11 @@ inline double facet_corner_vertex(int32_t index) {
 // rounded as if at once), so the float32 subtraction gives it directly.
 inline float facet_difference(float a, float b) { return a - b; }
 
-// One term of the cross product: a * b - c * d.
-inline float facet_cross_term(float a, float b, float c, float d) {
-    return static_cast<float>(static_cast<long double>(a) * b - static_cast<long double>(c) * d);
-}
+// One term of the cross product: a * b - c * d. Out of line, compiled once:
+// where the terms are not numbers, the sign of the NaN it gives depends on
+// the order the compiler picks for the extended operations, and every way a
+// facet is taken (statement by statement, at once) must give the same bytes.
+float facet_cross_term(float a, float b, float c, float d);
 
 // 376-384: the normal of the facet with corners 1, 2, 3 into normal_x,
 // normal_y, normal_z, each statement run by run (a statement_runner, or an

@@ -290,8 +290,12 @@ def peers_available(vtk_python):
 def window_conversion(program, mesh, work):
     """Converts mesh in the window program under a private Xvfb, its two
     answers typed with xdotool. Returns (seconds from the last Return to the
-    removal of the last temporary file, peak KiB, output digests), or None
-    when the tools are missing or the window does not come up."""
+    removal of the last temporary file, seconds from the first temporary
+    file seen to that removal, peak KiB, output digests), or None when the
+    tools are missing or the window does not come up. The first figure
+    includes the console's own latency before the conversion starts (keys
+    are looked for every 10 ms, and an answer is shown in a frame, drawn
+    every 32 ms, before the program goes on); the second leaves it out."""
     if not (shutil.which("Xvfb") and shutil.which("xdotool")):
         return None
     folder = os.path.join(work, "window")
@@ -332,23 +336,28 @@ def window_conversion(program, mesh, work):
         start = time.perf_counter()
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         seen = False
+        first_seen = None
         while True:
             # Done when the temporary files made on the way are gone again.
             present = any(name.startswith("plyconv-") for name in os.listdir(folder))
+            if present and first_seen is None:
+                first_seen = time.perf_counter()
             seen = seen or present
             if seen and not present and os.path.exists(base + ".iv"):
                 break
             if child.poll() is not None:
                 return None
             time.sleep(0.002)
-        seconds = time.perf_counter() - start
+        end = time.perf_counter()
+        seconds = end - start
+        converting = end - first_seen
         time.sleep(0.3)
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)  # "Press any key to continue"
         _, status, usage = os.wait4(child.pid, 0)
         child.returncode = os.waitstatus_to_exitcode(status)
         peak_kib = int(open(report).read().split()[-1]) if timed else usage.ru_maxrss
         digests = tuple(file_digest(base + e) for e in (".wrl", ".iv", ".stl"))
-        return seconds, peak_kib, digests
+        return seconds, converting, peak_kib, digests
     finally:
         if child is not None and child.returncode is None:
             child.kill()
@@ -645,11 +654,13 @@ def main():
     if window is None:
         print("  4. not measured (--no-window, or no Xvfb/xdotool, or the window did not come up)")
     else:
-        seconds, peak_kib, digests = window
+        seconds, converting, peak_kib, digests = window
         same = digests == plyconv.digests[meshes[window_size]]
-        print(f"  4. window program at {window_size} faces: {seconds:.2f} s, batch median "
-              f"{median(window_size, ply):.2f} s, ratio {seconds / median(window_size, ply):.2f}; "
-              f"peak {mib(peak_kib):.1f} MiB; outputs {'the same bytes' if same else 'DIFFERENT'}")
+        batch = median(window_size, ply)
+        print(f"  4. window program at {window_size} faces: {seconds:.2f} s from the last Return (ratio "
+              f"{seconds / batch:.2f} to the batch median {batch:.2f} s), {converting:.2f} s from its first "
+              f"output file on (ratio {converting / batch:.2f}); peak {mib(peak_kib):.1f} MiB; "
+              f"outputs {'the same bytes' if same else 'DIFFERENT'}")
         failed |= not same
     if classic:
         ratio = paired_ratio(largest, classic.name)

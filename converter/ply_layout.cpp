@@ -2,6 +2,7 @@
 // the fields the converter reads found by name.
 #include "converter/ply_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -165,6 +166,14 @@ void find_vertex_fields(ply_layout* layout) {
         layout->vertex.type[k] = vertices.properties[at].type;
     }
     layout->vertex.stride = vertices.record_bytes;
+    ply_vertex_fields& f = layout->vertex;
+    int32_t first = f.offset[0], end = f.offset[0] + ply_type_size(f.type[0]);
+    for (int32_t k = 1; k < 3; ++k) {
+        first = std::min(first, f.offset[k]);
+        end = std::max(end, f.offset[k] + ply_type_size(f.type[k]));
+    }
+    f.coordinates_first = first;
+    f.coordinates_bytes = end - first;
 }
 
 void find_index_list(ply_layout* layout) {

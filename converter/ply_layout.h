@@ -111,6 +111,10 @@ struct ply_vertex_fields {
     int32_t offset[3] = {0, 4, 8}; // x, y, z from the record's start
     ply_type type[3] = {ply_float32, ply_float32, ply_float32};
     int32_t stride = 12; // bytes of one vertex record
+    // The bytes of a record the three coordinates lie in: from the first of
+    // them to the end of the last, in whatever order they are declared.
+    int32_t coordinates_first = 0;
+    int32_t coordinates_bytes = 12;
 };
 
 struct ply_layout {

@@ -49,7 +49,8 @@ void record_print_corner(int32_t channel, int32_t index);
 inline constexpr int32_t record_corner_item_longest = number_text_int32_longest + 3;
 int32_t record_corner_item(int32_t index, char* out);
 
-// The end of a face line as record_print_face_end prints it.
+// The end of a face line as record_print_face_end prints it (sixteen
+// readable bytes, for a short put).
 inline constexpr char record_face_end_text[16] = "-1,\r\n";
 inline constexpr int32_t record_face_end_length = 5;
 
@@ -329,7 +330,6 @@ struct record_io_quiet {
     auto operator()(int32_t, Body&& body) const {
         return body();
     }
-    void get(double position, void* bytes, int32_t count) const { held.get(position, bytes, count); }
     void put_stl(double position, const void* bytes, int32_t count) const { held.put_stl(position, bytes, count); }
     bool put_stl_values(double position, const float* values, int32_t count) const {
         return held.put_stl_values(position, values, count);

@@ -24,7 +24,6 @@
 // extended value stored by one statement is slow for the next to load.
 #pragma once
 
-#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <string>
@@ -80,22 +79,6 @@ double record_skip_properties(Io& io, const ply_element& element, int32_t first,
     return static_cast<double>(at);
 }
 
-// The bytes of a vertex record that the statements read: from the first of
-// its three coordinates to the end of the last, in whatever order they are
-// declared.
-struct record_coordinate_span {
-    int32_t first = 0; // from the record's start
-    int32_t bytes = 0;
-};
-inline record_coordinate_span record_coordinates_span(const ply_vertex_fields& f) {
-    int32_t first = f.offset[0], end = f.offset[0] + ply_type_size(f.type[0]);
-    for (int32_t k = 1; k < 3; ++k) {
-        first = std::min(first, f.offset[k]);
-        end = std::max(end, f.offset[k] + ply_type_size(f.type[k]));
-    }
-    return {first, end - first};
-}
-
 // The value of a declared type at from into value_bytes, as a read of it
 // leaves them.
 inline void record_value_from(const uint8_t* from, ply_type type) {
@@ -114,14 +97,14 @@ inline void record_value_from(const uint8_t* from, ply_type type) {
 }
 
 // The three coordinates of a vertex record, read from its bytes in memory
-// (record: the span's first byte) and taken as the statements take them:
+// (record: the first byte of its coordinates) and taken as the statements
+// take them:
 // value_bytes, vertex_value, transfer_value and the targets left as the
 // last take leaves them.
-inline void record_take_coordinates_from(const uint8_t* record, const record_coordinate_span& span,
-                                         float* const targets[3]) {
+inline void record_take_coordinates_from(const uint8_t* record, float* const targets[3]) {
     const ply_vertex_fields& f = converter.layout.vertex;
     for (int32_t k = 0; k < 3; ++k) {
-        record_value_from(record + (f.offset[k] - span.first), f.type[k]);
+        record_value_from(record + (f.offset[k] - f.coordinates_first), f.type[k]);
         record_take_coordinate(k, *targets[k]);
     }
 }
@@ -133,13 +116,12 @@ inline void record_take_coordinates_from(const uint8_t* record, const record_coo
 inline bool record_vertex_at_once(record_io_held& io) {
     converter_state& s = converter;
     const ply_vertex_fields& f = s.layout.vertex;
-    const record_coordinate_span span = record_coordinates_span(f);
     if (!io.quiet()) return false;
-    const uint8_t* record = io.held_bytes(s.read_position + span.first, span.bytes);
+    const uint8_t* record = io.held_bytes(s.read_position + f.coordinates_first, f.coordinates_bytes);
     if (record == nullptr) return false;
     s.record_position = s.read_position;
     float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
-    record_take_coordinates_from(record, span, targets);
+    record_take_coordinates_from(record, targets);
     io.took(s.record_position + f.offset[2], ply_type_size(f.type[2]));
     s.read_position = s.record_position + f.stride;
     return true;
@@ -265,19 +247,18 @@ void record_facet_normal_and_stl(Io& io) {
 inline bool record_facet_at_once(record_io_held& io) {
     converter_state& s = converter;
     const ply_vertex_fields& f = s.layout.vertex;
-    const record_coordinate_span span = record_coordinates_span(f);
     const double corner_x[3] = {record_corner_position(s.corner_vertex_1), record_corner_position(s.corner_vertex_2),
                                 record_corner_position(s.corner_vertex_3)};
-    const double record_first[3] = {corner_x[0] + (span.first - f.offset[0]), corner_x[1] + (span.first - f.offset[0]),
-                                    corner_x[2] + (span.first - f.offset[0])};
+    const int32_t x_to_first = f.coordinates_first - f.offset[0];
+    const double record_first[3] = {corner_x[0] + x_to_first, corner_x[1] + x_to_first, corner_x[2] + x_to_first};
     if (!io.quiet() || !io.stl_room_has(s.stl_position, stl_facet_bytes)) return false;
     const uint8_t* records[3];
     for (int32_t c = 0; c < 3; ++c)
-        if ((records[c] = io.held_bytes(record_first[c], span.bytes)) == nullptr) return false;
+        if ((records[c] = io.held_bytes(record_first[c], f.coordinates_bytes)) == nullptr) return false;
     float* const v = s.facet_values;
     float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
     for (int32_t c = 0; c < 3; ++c) {
-        record_take_coordinates_from(records[c], span, targets);
+        record_take_coordinates_from(records[c], targets);
         v[4 + 3 * c] = s.vertex_x;
         v[5 + 3 * c] = s.vertex_y;
         v[6 + 3 * c] = s.vertex_z;

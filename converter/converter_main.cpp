@@ -6,6 +6,7 @@
 #include "converter/copy_cleaning.h"
 #include "converter/converter_state.h"
 #include "converter/output_files.h"
+#include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
@@ -42,7 +43,8 @@ int32_t reports_before_files = 0;
 // input; name it in a row. True when one does.
 bool print_input_clash() {
     converter_state& s = converter;
-    for (byte_string* name : {&s.vrml_name, &s.inventor_name, &s.stl_name}) {
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        byte_string* name = output_chosen.chosen[i]->file_name();
         if (converter_same_file(&s.input_name, name)) {
             converter_print_row({name, string_from_text(" would overwrite the PLY input file")});
             return true;
@@ -91,9 +93,12 @@ void ask_names() {
     run(83, [&] { converter_ask(&s.output_base); });
 
     run(85, [&] { string_assign(&s.output_base, string_trim_right(string_trim_left(&s.output_base))); });
-    run(87, [&] { string_assign(&s.vrml_name, string_concat(&s.output_base, string_from_text(".wrl"))); });
-    run(88, [&] { string_assign(&s.inventor_name, string_concat(&s.output_base, string_from_text(".iv"))); });
-    run(89, [&] { string_assign(&s.stl_name, string_concat(&s.output_base, string_from_text(".stl"))); });
+    // Every format's name, chosen or not: the echo row shows all three.
+    for (const output_writer* writer : output_writers) {
+        run(writer->file_name_line, [&] {
+            string_assign(writer->file_name(), string_concat(&s.output_base, string_from_text(writer->extension)));
+        });
+    }
     run(91, [] { converter_print_empty_row(); });
 }
 
@@ -109,19 +114,17 @@ bool convert() {
 
     // The input is only ever read: a missing file is an error, not a new
     // empty file.
-    run(93, [&] { channel_open_for_reading(&s.input_name, 12); });
+    run(93, [&] { channel_open_for_reading(&s.input_name, ply_input_channel); });
     // The outputs, each under a temporary name and put in place once the
     // conversion is complete. The texts are printed with indentation and
     // reach their files cleaned, line by line.
-    run(94, [] {
-        output_open(output_vrml, 13);
-        channel_filter_lines(13, copy_clean_text);
-    });
-    run(95, [] {
-        output_open(output_inventor, 14);
-        channel_filter_lines(14, copy_clean_text);
-    });
-    run(96, [] { output_open(output_stl, 15); });
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        const output_writer& writer = *output_chosen.chosen[i];
+        run(writer.open_line, [&] {
+            output_open(writer);
+            if (writer.takes == output_takes_text_lines) channel_filter_lines(writer.channel, copy_clean_text);
+        });
+    }
     run(98, [&] {
         converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
                              string_from_text(" & "), &s.inventor_name, string_from_text(" & "), &s.stl_name});
@@ -140,7 +143,7 @@ bool convert() {
     });
     run(106, [&] { s.stl_position = 1; });
 
-    stl_write_header();
+    output_writers_run(&output_writer::write_start);
     ply_read_header();
 
     run(153, [] { ply_print_header_fault(); });
@@ -153,20 +156,20 @@ bool convert() {
         return cannot_process(run);
     if (!run(158, [] { return ply_map_body(); })) return print_body_fault(run);
 
-    text_write_heads();
+    output_writers_run(&output_writer::write_head);
     ply_read_vertices();
-    text_write_list_ends();
-    stl_write_count();
+    output_writers_run(&output_writer::write_vertices_end);
     ply_read_faces();
     if (!s.body_fault.empty()) return print_body_fault(run);
     run(290, [] { ply_check_body_end(); });
     if (!s.body_fault.empty()) return print_body_fault(run);
-    stl_write_facet_total();
-    text_write_body_ends();
+    output_writers_run(&output_writer::write_body_end);
 
-    run(304, [] { channel_close(12); });
-    run(305, [] { channel_close(13); });
-    run(306, [] { channel_close(14); });
+    run(304, [] { channel_close(ply_input_channel); });
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        const output_writer& writer = *output_chosen.chosen[i];
+        if (writer.close_line != 0) run(writer.close_line, [&] { channel_close(writer.channel); });
+    }
     return true;
 }
 
@@ -191,7 +194,7 @@ void finish_files(bool completed) {
     const statement_runner run;
     if (completed && error_state.reports_passed == reports_before_files) {
         run(368, [] { outputs_put_in_place(); });
-        if (outputs_in_place() == 3) {
+        if (outputs_in_place() == output_chosen.chosen_count) {
             converter.outcome = converter_converted;
             return;
         }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/converter_state.h"
+#include "converter/output_writer.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/process_end.h"
 #include "runtime/files/channel_internal.h"
@@ -20,13 +21,15 @@ struct output_file {
     bool put = false;      // put in place
 };
 
-output_file outputs[3];
+// By the writer's place in output_writers.
+output_file outputs[output_writers_count];
 
 std::string os_name(const byte_string* name) { return handle_os_name(name->bytes, name->length); }
 
-byte_string* name_of(output_kind which) {
-    converter_state& s = converter;
-    return which == output_vrml ? &s.vrml_name : which == output_inventor ? &s.inventor_name : &s.stl_name;
+output_file& output_of(const output_writer& writer) {
+    int32_t place = 0;
+    while (output_writers[place] != &writer) ++place;
+    return outputs[place];
 }
 
 // The folder part of a name, with its slash ("" for the current folder).
@@ -41,12 +44,14 @@ void outputs_begin() {
     for (output_file& output : outputs) output = output_file{};
 }
 
-void output_open(output_kind which, int32_t channel) {
+void output_open(const output_writer& writer) {
     if (error_is_pending()) return;
-    output_file& output = outputs[which];
+    output_file& output = output_of(writer);
     output = output_file{};
-    byte_string* name = name_of(which);
-    const int32_t mode = which == output_stl ? mode_binary : mode_output;
+    byte_string* name = writer.file_name();
+    const bool binary = writer.takes == output_takes_facets;
+    const int32_t mode = binary ? mode_binary : mode_output;
+    const int32_t channel = writer.channel;
 
     std::string target;
     if (handle_status status = handle_link_target(os_name(name), &target); status != handle_ok) {
@@ -59,25 +64,27 @@ void output_open(output_kind which, int32_t channel) {
         // A device, a FIFO (or a folder, which the open refuses): written
         // in place as any open there would.
         output.in_place = true;
-        channel_open(name, mode, which == output_stl ? 0 : 3, 0, channel, 0, false);
+        channel_open(name, mode, binary ? 0 : 3, 0, channel, 0, false);
         return;
     }
     if (exists && !info.writable) {
         raise_error(error_permission_denied); // a file its owner keeps from being written
         return;
     }
-    static const char* const tags[] = {"wrl", "iv", "stl"};
     output.target = target;
-    channel_open_temporary(folder_of(target) + "plyconv-XXXXXX-" + tags[which] + ".tmp", mode, channel,
+    channel_open_temporary(folder_of(target) + "plyconv-XXXXXX-" + writer.name + ".tmp", mode, channel,
                            &output.written);
 }
 
 void outputs_put_in_place() {
     if (error_is_pending()) return;
-    channel_close(15);
-    // The three together: an end at once waits until all are in place.
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
+        if (output_chosen.chosen[i]->close_line == 0) channel_close(output_chosen.chosen[i]->channel);
+    if (error_is_pending()) return;
+    // All together: an end at once waits until all are in place.
     process_end_hold();
-    for (output_file& output : outputs) {
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        output_file& output = output_of(*output_chosen.chosen[i]);
         if (error_is_pending()) break;
         if (output.in_place) {
             output.put = true;
@@ -97,7 +104,8 @@ int32_t outputs_in_place() {
 
 void outputs_discard() {
     if (error_is_pending()) return;
-    for (int32_t channel = 12; channel <= 15; ++channel) channel_close_discarding(channel);
+    channel_close_discarding(ply_input_channel);
+    for (const output_writer* writer : output_writers) channel_close_discarding(writer->channel);
     for (const output_file& output : outputs)
         if (!output.written.empty() && temporary_listed(output.written)) temporary_remove(output.written);
 }

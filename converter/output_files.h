@@ -21,31 +21,30 @@
 
 #include "runtime/strings/byte_string.h"
 
-enum output_kind : int32_t {
-    output_vrml = 0, // vrml_name, written from 94 on channel 13 (output mode, lines cleaned)
-    output_inventor, // inventor_name, written from 95 on channel 14 (output mode, lines cleaned)
-    output_stl,      // stl_name, written at 96 on channel 15 (binary mode)
-};
+struct output_writer;
 
 // Forgets the outputs of an earlier conversion. Before the first open.
 void outputs_begin();
 
-// Opens an output on the channel, as its statement's open: a new temporary
-// file beside the file the name reaches, or that file itself in place (see
-// above). An existing regular file this process may not write is refused as
+// Opens a writer's file on its channel, as its statement's open: a new
+// temporary file beside the file the name reaches, or that file itself in
+// place (see above); binary mode for a facet writer, output mode for a text
+// writer. An existing regular file this process may not write is refused as
 // an open for writing is (70, Permission denied). Errors otherwise as
 // channel_open's.
-void output_open(output_kind which, int32_t channel);
+void output_open(const output_writer& writer);
 
-// Closes the STL file's channel 15 and puts the outputs in place, the VRML,
-// the Inventor and the STL file in that order. On a failure raises its
-// error (as temporary_put_in_place) and stops there.
+// Closes the channels of the writers that are closed as they are put in
+// place (the STL file's) and puts the chosen writers' outputs in place, in
+// the order of the writers' table. On a failure raises its error (as
+// temporary_put_in_place) and stops there.
 void outputs_put_in_place();
 
-// How many of the three were put in place (or written in place).
+// How many of the chosen outputs were put in place (or written in place).
 int32_t outputs_in_place();
 
-// Closes channels 12 to 15 without writing out what they still hold and
+// Closes the PLY file's and the writers' channels without writing out what
+// they still hold and
 // removes every temporary file of the conversion that is still there:
 // nothing more of it reaches the disk.
 void outputs_discard();

@@ -1,14 +1,11 @@
-// The phases of a conversion, in the order converter_main runs them. Each is
-// a run of numbered statements over the converter's record (converter_state.h)
-// and the four channels: 12 the PLY file, 13 and 14 the VRML and Inventor
-// files (their lines cleaned on the way), 15 the STL file.
+// The phases of a conversion that read the PLY file, in the order
+// converter_main runs them. Each is a run of numbered statements over the
+// converter's record (converter_state.h), the PLY file's channel and the
+// chosen writers' channels (output_writer.h); the writers' own fixed parts
+// run between them.
 #pragma once
 
 #include "runtime/strings/byte_string.h"
-
-// STL header, facet count and facets (stl_writer.cpp).
-void stl_write_header(); // 108-109: the 80 banner bytes
-void stl_write_count();  // 225-226: the face count as the facet count
 
 // The normal of the facet with corners 1, 2, 3: (corner 1 - corner 3) x
 // (corner 2 - corner 3), not normalised, into normal_x, normal_y, normal_z.
@@ -29,9 +26,3 @@ bool ply_map_body();
 void ply_read_vertices();      // 194-207
 void ply_read_faces();         // 228-289, each face's facet included
 void ply_check_body_end();     // 290: whether the face records ran past the file's end
-void stl_write_facet_total(); // 395: the number of facets written, as the STL file's facet count
-
-// The VRML and Inventor texts (text_writers.cpp).
-void text_write_heads();      // 162-192
-void text_write_list_ends();  // 210-223
-void text_write_body_ends();  // 294-302

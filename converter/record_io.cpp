@@ -130,12 +130,12 @@ void record_print_face_end(int32_t channel) { channel_print(channel, string_from
 
 void record_io_channels::get(double position, void* bytes, int32_t count) const {
     byte_region region;
-    channel_get(12, round_to_integer(position), byte_region_make(bytes, count, &region), true);
+    channel_get(ply_input_channel, round_to_integer(position), byte_region_make(bytes, count, &region), true);
 }
 
 void record_io_channels::put_stl(double position, const void* bytes, int32_t count) const {
     byte_region region;
-    channel_put(15, round_to_integer(position), byte_region_make(const_cast<void*>(bytes), count, &region), true);
+    channel_put(output_chosen.facets->channel, round_to_integer(position), byte_region_make(const_cast<void*>(bytes), count, &region), true);
 }
 
 // --- in memory ---
@@ -145,7 +145,7 @@ record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
 const uint8_t* record_io_held::held(int64_t position, int32_t count) {
     for (const view& v : views_)
         if (position >= v.first && position + count <= v.end) return v.bytes + (position - v.first);
-    const channel_held_bytes bytes = channel_held(12, mode_binary, position);
+    const channel_held_bytes bytes = channel_held(ply_input_channel, mode_binary, position);
     if (bytes.count < count) return nullptr;
     // The view made longest ago makes way.
     next_view_ = (next_view_ + 1) % record_io_views;
@@ -179,26 +179,27 @@ void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t 
 }
 
 bool record_io_held::new_stl_room(int64_t at, int32_t count) {
-    if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
-    const channel_room room = channel_write_room(15, mode_binary, at);
+    const int32_t channel = output_chosen.facets->channel;
+    if (stl_.open && stl_.used > 0) channel_wrote(channel, stl_.start, stl_.used);
+    const channel_room room = channel_write_room(channel, mode_binary, at);
     stl_ = {room.bytes, room.count, 0, at, room.count > 0};
     return stl_.open && count <= stl_.count;
 }
 
-bool record_io_held::text_fits(int32_t channel, int32_t count) {
+bool record_io_held::text_fits(int32_t text, int32_t count) {
     if (error_is_pending()) return false;
-    room& r = text_room(channel);
+    room& r = texts_[text];
     if (!r.open) {
-        const channel_room room = channel_write_room(channel, mode_output, channel_here);
+        const channel_room room = channel_write_room(text_channel(text), mode_output, channel_here);
         r = {room.bytes, room.count, 0, 0, room.count > 0};
     }
     return r.used + count <= r.count;
 }
 
-void record_io_held::text_put(int32_t channel, const char* text, int32_t count) {
-    if (count <= 16 && text_put_short(channel, text, count)) return;
-    room& r = text_room(channel);
-    std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
+void record_io_held::text_put(int32_t text, const char* bytes, int32_t count) {
+    if (count <= 16 && text_put_short(text, bytes, count)) return;
+    room& r = texts_[text];
+    std::memcpy(r.bytes + r.used, bytes, static_cast<size_t>(count));
     r.used += count;
 }
 
@@ -212,42 +213,42 @@ int32_t record_io_held::make_vertex_line() {
     return line_length_;
 }
 
-void record_io_held::print_vertex_line(int32_t channel) {
-    // The two text channels take the same line one after the other.
-    if (channel == 13 || line_length_ < 0) make_vertex_line();
+void record_io_held::print_vertex_line(int32_t text) {
+    // The text writers take the same line one after the other.
+    if (text == 0 || line_length_ < 0) make_vertex_line();
     const int32_t n = line_length_;
-    if (channel == 14) line_length_ = -1;
-    if (n >= 0 && text_fits(channel, n)) {
-        text_put(channel, line_, n);
+    if (text == output_chosen.text_count - 1) line_length_ = -1;
+    if (n >= 0 && text_fits(text, n)) {
+        text_put(text, line_, n);
         return;
     }
     if (error_is_pending()) return;
-    by_channels([&] { record_print_vertex_line(channel); });
+    by_channels([&] { record_print_vertex_line(text_channel(text)); });
 }
 
 void record_io_held::make_item(int32_t index) { item_length_ = record_corner_item(index, item_); }
 
-void record_io_held::print_item_slowly(int32_t channel, int32_t index, int32_t n) {
-    if (text_fits(channel, n)) return text_put(channel, item_, n);
+void record_io_held::print_item_slowly(int32_t text, int32_t index, int32_t n) {
+    if (text_fits(text, n)) return text_put(text, item_, n);
     if (error_is_pending()) return;
-    by_channels([&] { record_print_corner(channel, index); });
+    by_channels([&] { record_print_corner(text_channel(text), index); });
 }
 
-void record_io_held::print_face_end(int32_t channel) {
-    if (text_fits(channel, record_face_end_length)) return text_put(channel, record_face_end_text, record_face_end_length);
+void record_io_held::print_face_end(int32_t text) {
+    if (text_fits(text, record_face_end_length)) return text_put(text, record_face_end_text, record_face_end_length);
     if (error_is_pending()) return;
-    by_channels([&] { record_print_face_end(channel); });
+    by_channels([&] { record_print_face_end(text_channel(text)); });
 }
 
 void record_io_held::sync() {
-    if (taken_count_ > 0) channel_take_held(12, taken_at_, taken_count_);
+    if (taken_count_ > 0) channel_take_held(ply_input_channel, taken_at_, taken_count_);
     taken_count_ = 0;
-    for (int32_t channel : {13, 14}) {
-        room& r = text_room(channel);
-        if (r.open && r.used > 0) channel_wrote(channel, channel_here, r.used);
+    for (int32_t k = 0; k < output_chosen.text_count; ++k) {
+        room& r = texts_[k];
+        if (r.open && r.used > 0) channel_wrote(text_channel(k), channel_here, r.used);
         r = {};
     }
-    if (stl_.open && stl_.used > 0) channel_wrote(15, stl_.start, stl_.used);
+    if (stl_.open && stl_.used > 0) channel_wrote(output_chosen.facets->channel, stl_.start, stl_.used);
     stl_ = {};
     for (view& v : views_) v = {};
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "converter/output_writer.h"
 #include "runtime/errors/errors.h"
 #include "runtime/program/statement.h"
 #include "runtime/strings/float32_decimal.h"
@@ -69,15 +70,18 @@ struct record_io_channels {
         return run(line, body);
     }
 
-    // Bytes of the PLY file (channel 12) at a 1-based position.
+    // Bytes of the PLY file at a 1-based position.
     void get(double position, void* bytes, int32_t count) const;
-    // Bytes of the STL file (channel 15) at a 1-based position.
+    // Bytes of the facet writer's file at a 1-based position.
     void put_stl(double position, const void* bytes, int32_t count) const;
     // Statement by statement: never several values in one go.
     bool put_stl_values(double, const float*, int32_t) const { return false; }
-    void print_vertex_line(int32_t channel) const { record_print_vertex_line(channel); }
-    void print_corner(int32_t channel, int32_t index) const { record_print_corner(channel, index); }
-    void print_face_end(int32_t channel) const { record_print_face_end(channel); }
+    // The record lines on text writer `text` (its place in output_chosen.text).
+    void print_vertex_line(int32_t text) const { record_print_vertex_line(output_chosen.text[text]->channel); }
+    void print_corner(int32_t text, int32_t index) const {
+        record_print_corner(output_chosen.text[text]->channel, index);
+    }
+    void print_face_end(int32_t text) const { record_print_face_end(output_chosen.text[text]->channel); }
 };
 
 class record_io_held {
@@ -141,18 +145,19 @@ public:
         stl_.used += bytes;
         return true;
     }
-    void print_vertex_line(int32_t channel);
+    void print_vertex_line(int32_t text);
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
-    void print_corner(int32_t channel, int32_t index) {
-        // Channel 14 takes the item channel 13 took just before.
-        if (channel == 13 || item_length_ == 0) make_item(index);
+    void print_corner(int32_t text, int32_t index) {
+        // Every text writer after the first takes the item the first took
+        // just before.
+        if (text == 0 || item_length_ == 0) make_item(index);
         const int32_t n = item_length_;
-        if (channel == 14) item_length_ = 0;
-        if (error_state.error_pending == 0 && text_put_short(channel, item_, n)) return;
-        print_item_slowly(channel, index, n);
+        if (text == output_chosen.text_count - 1) item_length_ = 0;
+        if (error_state.error_pending == 0 && text_put_short(text, item_, n)) return;
+        print_item_slowly(text, index, n);
     }
-    void print_face_end(int32_t channel);
+    void print_face_end(int32_t text);
 
     // Whether nothing waits: no runtime error pending and no event.
     bool quiet() const {
@@ -170,26 +175,30 @@ public:
         int64_t at = 0;
         return whole_position(position, &at) && stl_room_continues(at, count);
     }
-    // Whether both text rooms held are open with count bytes free.
+    // Whether the rooms held of every text writer are open with count
+    // bytes free.
     bool texts_have_room(int32_t count) const {
-        return vrml_.open && inventor_.open && vrml_.used + count <= vrml_.count &&
-               inventor_.used + count <= inventor_.count;
+        for (int32_t k = 0; k < output_chosen.text_count; ++k)
+            if (!texts_[k].open || texts_[k].used + count > texts_[k].count) return false;
+        return true;
     }
-    // count bytes of text printed on both text channels, where
+    // count bytes of text printed on every text writer's channel, where
     // texts_have_room(count).
-    void put_both_texts(const char* text, int32_t count) {
-        for (room* r : {&vrml_, &inventor_}) {
-            std::memcpy(r->bytes + r->used, text, static_cast<size_t>(count));
-            r->used += count;
+    void put_on_texts(const char* text, int32_t count) {
+        for (int32_t k = 0; k < output_chosen.text_count; ++k) {
+            room& r = texts_[k];
+            std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
+            r.used += count;
         }
     }
-    // The line of the vertex last read put on both texts in one move, as
+    // The line of the vertex last read put on every text in one move, as
     // print_vertex_line puts it on each; false, nothing put, where the line
     // cannot be made here or the texts have no room for it.
     bool put_vertex_line_at_once() {
+        if (output_chosen.text_count == 0) return true;
         const int32_t n = make_vertex_line();
         if (n < 0 || !texts_have_room(n)) return false;
-        put_both_texts(line_, n);
+        put_on_texts(line_, n);
         line_length_ = -1;
         return true;
     }
@@ -270,7 +279,7 @@ private:
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.
-    void print_item_slowly(int32_t channel, int32_t index, int32_t n);
+    void print_item_slowly(int32_t text, int32_t index, int32_t n);
     // Whether the STL room continues at position at with count bytes free;
     // when the room held does not, it is handed to the file layer and the
     // room there is taken.
@@ -282,28 +291,31 @@ private:
     }
     bool new_stl_room(int64_t at, int32_t count);
     const uint8_t* held(int64_t position, int32_t count);
-    room& text_room(int32_t channel) { return channel == 13 ? vrml_ : inventor_; }
-    bool text_fits(int32_t channel, int32_t count);
-    // text has at least 16 readable bytes (or count, when more).
-    void text_put(int32_t channel, const char* text, int32_t count);
+    // The channel of text writer `text`.
+    static int32_t text_channel(int32_t text) { return output_chosen.text[text]->channel; }
+    bool text_fits(int32_t text, int32_t count);
+    // bytes has at least 16 readable bytes (or count, when more).
+    void text_put(int32_t text, const char* bytes, int32_t count);
     // A text of at most 16 bytes (16 readable at text) into the channel's
     // room as sixteen bytes, one move, where the room has them (the bytes
     // past it are the room's own, written over again later); false, nothing
     // done, where it has not (a closed room has none).
-    bool text_put_short(int32_t channel, const char* text, int32_t count) {
-        room& r = text_room(channel);
+    bool text_put_short(int32_t text, const char* bytes, int32_t count) {
+        room& r = texts_[text];
         if (r.used + 16 > r.count) return false;
-        std::memcpy(r.bytes + r.used, text, 16);
+        std::memcpy(r.bytes + r.used, bytes, 16);
         r.used += count;
         return true;
     }
 
     int32_t mark_;
     bool event_seen_ = false;
-    // The text last made for channel 13, which channel 14 takes next as it is.
+    // The line last made for the first text writer, which the others take
+    // next as it is.
     char line_[record_vertex_line_max + 2];
     int32_t line_length_ = -1;
-    // The corner item last made for channel 13, the same for channel 14.
+    // The corner item last made for the first text writer, the same for
+    // the others.
     char item_[16];
     int32_t item_length_ = 0;
     // The blocks of the PLY file read from: the face records' and those of
@@ -313,7 +325,8 @@ private:
     int32_t next_view_ = 0;
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
-    room vrml_, inventor_, stl_;
+    room texts_[output_text_writers_most]; // by the text writer's place in output_chosen.text
+    room stl_;
 };
 
 // The statements of an STL facet taken at once (record_facet_at_once): each

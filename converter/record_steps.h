@@ -127,8 +127,15 @@ inline bool record_vertex_at_once(record_io_held& io) {
     return true;
 }
 
+// 206-207: the line of the vertex last read, on every text writer's channel.
+template <class Io>
+void record_vertex_lines(Io& io) {
+    for (int32_t k = 0; k < output_chosen.text_count; ++k)
+        io.step(output_chosen.text[k]->vertex_line_line, [&] { io.print_vertex_line(k); });
+}
+
 // 197-207: one vertex record at read_position. In memory its reads are
-// taken at once where they can be, and its line put on both texts in one
+// taken at once where they can be, and its line put on every text in one
 // move where it can be.
 template <class Io>
 void record_vertex_steps(Io& io) {
@@ -136,10 +143,7 @@ void record_vertex_steps(Io& io) {
     const ply_vertex_fields& f = s.layout.vertex;
     if constexpr (std::is_same_v<Io, record_io_held>) {
         if (record_vertex_at_once(io)) {
-            if (!io.put_vertex_line_at_once()) {
-                io.step(206, [&] { io.print_vertex_line(13); });
-                io.step(207, [&] { io.print_vertex_line(14); });
-            }
+            if (!io.put_vertex_line_at_once()) record_vertex_lines(io);
             return;
         }
     }
@@ -155,8 +159,7 @@ void record_vertex_steps(Io& io) {
     io.step(203, [&] { record_read_value(io, s.read_position, f.type[2]); });
     io.step(204, [&] { record_take_coordinate(2, s.vertex_z); });
     io.step(205, [&] { s.read_position = s.record_position + f.stride; });
-    io.step(206, [&] { io.print_vertex_line(13); });
-    io.step(207, [&] { io.print_vertex_line(14); });
+    record_vertex_lines(io);
 }
 
 // The position of a corner's x in its vertex record.
@@ -287,7 +290,7 @@ void record_facet_steps(Io& io) {
 std::string record_index_fault(int64_t face, int64_t corner, int64_t index);
 
 // 234-244: the corners of the face's index list at read_position, each
-// printed on both texts, the first three kept for its facet, then the face
+// printed on every text, the first three kept for its facet, then the face
 // line's end.
 template <class Io>
 void record_corner_statements(Io& io, ply_type item_type) {
@@ -304,15 +307,15 @@ void record_corner_statements(Io& io, ply_type item_type) {
         });
         if (!s.body_fault.empty()) return;
         io.step(236, [&] { s.read_position = s.read_position + item_size; });
-        io.step(237, [&] { io.print_corner(13, s.corner_index); });
-        io.step(238, [&] { io.print_corner(14, s.corner_index); });
+        for (int32_t k = 0; k < output_chosen.text_count; ++k)
+            io.step(output_chosen.text[k]->corner_line, [&] { io.print_corner(k, s.corner_index); });
         io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
         io.step(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
         io.step(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
     });
     if (!s.body_fault.empty()) return;
-    io.step(243, [&] { io.print_face_end(13); });
-    io.step(244, [&] { io.print_face_end(14); });
+    for (int32_t k = 0; k < output_chosen.text_count; ++k)
+        io.step(output_chosen.text[k]->face_end_line, [&] { io.print_face_end(k); });
 }
 
 // The most corners a face may have for record_corners_at_once.
@@ -320,9 +323,9 @@ inline constexpr int64_t record_corners_at_once_most = 32;
 
 // 234-244 at once, for a face of at most record_corners_at_once_most
 // corners whose indices are held and all name vertices, where nothing waits
-// and both texts have room for the face's line: the corners read and taken
+// and every text has room for the face's line: the corners read and taken
 // as their statements take them, then the line of items and its end put on
-// both texts in one move. False, nothing done, where the corners cannot be
+// every text in one move. False, nothing done, where the corners cannot be
 // taken so (the statements then find any fault).
 inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     converter_state& s = converter;
@@ -355,7 +358,7 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
         if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
         s.corner_counter = static_cast<float>(k + 2);
     }
-    io.put_both_texts(line, length);
+    io.put_on_texts(line, length);
     return true;
 }
 
@@ -398,7 +401,8 @@ void record_face_steps(Io& io) {
             s.read_position = record_skip_properties(io, faces, list + 1,
                                                      static_cast<int32_t>(faces.properties.size()), s.read_position);
         });
-    if (s.corner_total < 3) return;
+    // The facets, for a facet writer.
+    if (s.corner_total < 3 || output_chosen.facets == nullptr) return;
     record_facet_steps(io);
     // 390-392: the polygon's further facets, corners 1, k and k + 1.
     counted_loop_up(io, 390, s.fan_counter, static_cast<long double>(s.corner_total - 3), [&] {

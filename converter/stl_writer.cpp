@@ -3,11 +3,14 @@
 // with the face records (record_steps.h): 50 bytes each (normal, three
 // corners, attribute word 0), their corners read again from the PLY file by
 // position, so that no vertex stays in memory.
+//
+// Its file is written at positions and closed as it is put in place.
 #include <bit>
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/facet_math.h"
+#include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
@@ -19,27 +22,34 @@
 // little-endian host. (The PLY file's values are decoded byte by byte.)
 static_assert(std::endian::native == std::endian::little, "the STL writer needs a little-endian host");
 
-void stl_write_header() {
+namespace {
+
+constexpr int32_t channel = 15;
+
+// 108-109: the 80 banner bytes.
+void write_header() {
     converter_state& s = converter;
     const statement_runner run;
     run(108, [&] {
         byte_region region;
-        channel_put(15, round_to_integer(s.stl_position), byte_region_make(s.stl_banner.storage, 80, &region), true);
+        channel_put(channel, round_to_integer(s.stl_position), byte_region_make(s.stl_banner.storage, 80, &region), true);
     });
     run(109, [&] { s.stl_position = extended(s.stl_position) + 80; });
 }
 
-void stl_write_count() {
+// 225-226: the face count as the facet count, after the last vertex.
+void write_count() {
     converter_state& s = converter;
     const statement_runner run;
     run(225, [&] {
         byte_region region;
-        channel_put(15, round_to_integer(s.stl_position), byte_region_make(&s.face_count, 4, &region), true);
+        channel_put(channel, round_to_integer(s.stl_position), byte_region_make(&s.face_count, 4, &region), true);
     });
     run(226, [&] { s.stl_position = extended(s.stl_position) + 4; });
 }
 
-void stl_write_facet_total() {
+// 395: the number of facets written, as the facet count.
+void write_facet_total() {
     converter_state& s = converter;
     const statement_runner run;
     // The count first written was the face count; a polygon gives more than
@@ -47,9 +57,29 @@ void stl_write_facet_total() {
     run(395, [&] {
         uint32_t facets = static_cast<uint32_t>(s.facets_written);
         byte_region region;
-        channel_put(15, 81, byte_region_make(&facets, 4, &region), true);
+        channel_put(channel, 81, byte_region_make(&facets, 4, &region), true);
     });
 }
+
+} // namespace
+
+const output_writer stl_writer = {
+    .name = "stl",
+    .extension = ".stl",
+    .channel = channel,
+    .takes = output_takes_facets,
+    .open_line = 96,
+    .close_line = 0,
+    .vertex_line_line = 0,
+    .corner_line = 0,
+    .face_end_line = 0,
+    .file_name = [] { return &converter.stl_name; },
+    .file_name_line = 89,
+    .write_start = write_header,
+    .write_head = nullptr,
+    .write_vertices_end = write_count,
+    .write_body_end = write_facet_total,
+};
 
 void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
                   const float& z2, const float& x3, const float& y3, const float& z3) {

@@ -1,0 +1,65 @@
+// The Inventor 2.0 ascii scene: a Separator with its coordinates and one
+// IndexedFaceSet, the points and faces the records print on channel 14
+// between the fixed lines here.
+#include "converter/converter_state.h"
+#include "converter/output_writer.h"
+#include "converter/text_lines.h"
+#include "runtime/program/statement.h"
+
+namespace {
+
+constexpr int32_t channel = 14;
+
+void print_line(const char* line) { text_print_line(channel, line); }
+
+// 184-192: the header, the light model, the shape hints and the start of
+// the point list.
+void write_head() {
+    const statement_runner run;
+    run(184, [] { print_line("#Inventor V2.0 ascii "); });
+    run(185, [] { text_print_banner(channel, converter.inventor_banner.str()); });
+    run(186, [] { print_line(" "); });
+    run(187, [] { print_line("Separator {"); });
+    run(189, [] { print_line("   LightModel { model PHONG }"); });
+    run(190, [] { print_line("   ShapeHints { creaseAngle 0.5 }"); });
+    run(191, [] { print_line("   Coordinate3 {"); });
+    run(192, [] { print_line("     point    ["); });
+}
+
+// 218-223: the point list's last point and end, the start of the faces.
+void write_vertices_end() {
+    const statement_runner run;
+    run(218, [] { print_line("0 0 0"); });
+    run(219, [] { print_line("]"); });
+    run(220, [] { print_line("}"); });
+    run(222, [] { print_line("  IndexedFaceSet {"); });
+    run(223, [] { print_line("  coordIndex ["); });
+}
+
+// 300-302: the ends of the face list, the face set and the separator.
+void write_body_end() {
+    const statement_runner run;
+    run(300, [] { print_line("]"); });
+    run(301, [] { print_line("}"); });
+    run(302, [] { print_line("  }"); });
+}
+
+} // namespace
+
+const output_writer inventor_writer = {
+    .name = "iv",
+    .extension = ".iv",
+    .channel = channel,
+    .takes = output_takes_text_lines,
+    .open_line = 95,
+    .close_line = 306,
+    .vertex_line_line = 207,
+    .corner_line = 238,
+    .face_end_line = 244,
+    .file_name = [] { return &converter.inventor_name; },
+    .file_name_line = 88,
+    .write_start = nullptr,
+    .write_head = write_head,
+    .write_vertices_end = write_vertices_end,
+    .write_body_end = write_body_end,
+};

@@ -1,0 +1,92 @@
+// The output formats: one writer per format, each a row of the table in
+// output_writers.cpp, and the set of them a conversion writes.
+//
+// A writer is its file's name, extension and channel, the numbered
+// statements of its fixed parts (head, the end of the vertex list, the end
+// of the body) and what it takes of the records. The driver
+// (converter_main.cpp) runs the fixed parts of every chosen writer in the
+// table's order; the record statements (record_steps.h) give each chosen
+// writer what it takes of every record:
+//
+// - a text writer takes the mesh as lines: every vertex as its line of
+//   three fields ("x y z,") and every face as its line of corner items
+//   ("i , j , k , -1,"), printed with indentation on its channel, which
+//   cleans each line on the way to the file (copy_cleaning.h);
+// - a facet writer takes the STL facets: every face of n corners as n - 2
+//   triangles with their normal, 50 bytes each at a position of its file.
+//
+// A new format is a new file that defines its writer and a row in the
+// table (doc/writers.md shows one).
+//
+// Thread safety: program thread only; output_writers_choose before the
+// conversion starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/strings/byte_string.h"
+
+// The PLY input's channel.
+inline constexpr int32_t ply_input_channel = 12;
+
+enum output_writer_takes : int32_t {
+    output_takes_text_lines, // vertex lines and face lines (output mode, lines cleaned)
+    output_takes_facets,     // STL facets (binary mode)
+};
+
+struct output_writer {
+    const char* name;      // as --formats names it: "wrl"
+    const char* extension; // added to the output base: ".wrl"
+    int32_t channel;       // the channel it writes on, its own
+    output_writer_takes takes;
+    int32_t open_line;  // the statement that opens its file
+    int32_t close_line; // the statement that closes it after the body; 0: closed as it is put in place
+    // The statements of a text writer's record lines: a vertex line, a
+    // corner item, a face line's end.
+    int32_t vertex_line_line, corner_line, face_end_line;
+    // Where the output base and extension are joined (converter_state).
+    byte_string* (*file_name)();
+    int32_t file_name_line;
+    // The fixed parts, each a run of numbered statements on its channel;
+    // nullptr where the writer has none.
+    void (*write_start)();        // before the PLY header is read
+    void (*write_head)();         // once the body's layout is known, before the vertices
+    void (*write_vertices_end)(); // after the last vertex, before the faces
+    void (*write_body_end)();     // after the last face
+};
+
+// The writers of the formats, each defined in its own file.
+extern const output_writer vrml_writer;     // vrml_writer.cpp
+extern const output_writer inventor_writer; // inventor_writer.cpp
+extern const output_writer stl_writer;      // stl_writer.cpp
+
+// Every format, in the order their statements run.
+inline constexpr int32_t output_writers_count = 3;
+extern const output_writer* const output_writers[output_writers_count];
+
+// The most text writers a conversion may have.
+inline constexpr int32_t output_text_writers_most = output_writers_count;
+
+// The writers a conversion writes: a subset of output_writers in its order.
+struct output_choice {
+    const output_writer* chosen[output_writers_count] = {};
+    int32_t chosen_count = 0;
+    // The chosen text writers, in order, and the facet writer (or none).
+    const output_writer* text[output_text_writers_most] = {};
+    int32_t text_count = 0;
+    const output_writer* facets = nullptr;
+};
+extern output_choice output_chosen;
+
+// Chooses the writers by name from a comma-separated list ("wrl,stl"): each
+// name once at most, at least one. All three when never called. False, the
+// choice unchanged and complaint set to a line that says what is wrong,
+// when the list names anything else.
+bool output_writers_choose(const std::string& list, std::string* complaint);
+
+// The comma-separated names of every format, for messages: "wrl,iv,stl".
+std::string output_writers_names();
+
+// Runs a fixed part of every chosen writer, in order.
+void output_writers_run(void (*output_writer::*part)());

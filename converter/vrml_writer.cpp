@@ -1,0 +1,78 @@
+// The VRML 2.0 world: one Shape whose IndexedFaceSet holds the points and
+// faces the records print on channel 13, between the fixed lines here.
+#include "converter/converter_state.h"
+#include "converter/output_writer.h"
+#include "converter/text_lines.h"
+#include "runtime/program/statement.h"
+
+namespace {
+
+constexpr int32_t channel = 13;
+
+void print_line(const char* line) { text_print_line(channel, line); }
+
+// 162-180: the header, the shape's appearance and the start of the point
+// list.
+void write_head() {
+    const statement_runner run;
+    run(162, [] { print_line("#VRML V2.0 utf8 "); });
+    run(163, [] { text_print_banner(channel, converter.vrml_banner.str()); });
+    run(164, [] { print_line(" "); });
+    run(165, [] { print_line("Group {"); });
+    run(166, [] { print_line("   children ["); });
+    run(167, [] { print_line("      Shape {"); });
+    run(168, [] { print_line("       appearance"); });
+    run(169, [] { print_line("       Appearance {"); });
+    run(170, [] { print_line("          material"); });
+    run(171, [] { print_line("          Material {"); });
+    run(172, [] { print_line("            diffuseColor 0.6 0.6 0.5"); });
+    run(173, [] { print_line("            specularColor 0.8 0.8 0.9"); });
+    run(174, [] { print_line("          }"); });
+    run(175, [] { print_line("       }"); });
+    run(176, [] { print_line("       geometry"); });
+    run(177, [] { print_line("       IndexedFaceSet {"); });
+    run(178, [] { print_line("          coord"); });
+    run(179, [] { print_line("          Coordinate {"); });
+    run(180, [] { print_line("             point    ["); });
+}
+
+// 210-216: the point list's last point and end, the start of the faces.
+void write_vertices_end() {
+    const statement_runner run;
+    run(210, [] { print_line("0 0 0"); });
+    run(211, [] { print_line("]"); });
+    run(212, [] { print_line("}"); });
+    run(214, [] { print_line("solid FALSE"); });
+    run(215, [] { print_line("creaseAngle 0.5"); });
+    run(216, [] { print_line("coordIndex ["); });
+}
+
+// 294-298: the ends of the face list, the face set, the shape and the group.
+void write_body_end() {
+    const statement_runner run;
+    run(294, [] { print_line("]"); });
+    run(295, [] { print_line("  }"); });
+    run(296, [] { print_line(" }"); });
+    run(297, [] { print_line("]"); });
+    run(298, [] { print_line("  }"); });
+}
+
+} // namespace
+
+const output_writer vrml_writer = {
+    .name = "wrl",
+    .extension = ".wrl",
+    .channel = channel,
+    .takes = output_takes_text_lines,
+    .open_line = 94,
+    .close_line = 305,
+    .vertex_line_line = 206,
+    .corner_line = 237,
+    .face_end_line = 243,
+    .file_name = [] { return &converter.vrml_name; },
+    .file_name_line = 87,
+    .write_start = nullptr,
+    .write_head = write_head,
+    .write_vertices_end = write_vertices_end,
+    .write_body_end = write_body_end,
+};

@@ -191,17 +191,6 @@ public:
             r.used += count;
         }
     }
-    // The line of the vertex last read put on every text in one move, as
-    // print_vertex_line puts it on each; false, nothing put, where the line
-    // cannot be made here or the texts have no room for it.
-    bool put_vertex_line_at_once() {
-        if (output_chosen.text_count == 0) return true;
-        const int32_t n = make_vertex_line();
-        if (n < 0 || !texts_have_room(n)) return false;
-        put_on_texts(line_, n);
-        line_length_ = -1;
-        return true;
-    }
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {
         taken_at_ = static_cast<int64_t>(position);

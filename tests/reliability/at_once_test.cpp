@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "converter/output_writer.h"
 #include "fuzz/fuzz_session.h"
 #include "soak_mesh.h"
 
@@ -81,6 +82,24 @@ TEST(AtOnce, LargeMeshesConvertAlike) {
         // Cut inside the faces: the rest reads as zeros.
         EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << "cut, side " << c.side;
     }
+}
+
+// Fewer writers take the same records: with any choice of formats, records
+// in memory leave what the statements leave, and the session's checks (the
+// chosen files and no other, the STL's length and count) hold.
+TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
+    std::string complaint;
+    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl"}) {
+        ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
+        std::mt19937 random(99);
+        for (int i = 0; i < 40; ++i) {
+            const soak_mesh mesh = soak_random_mesh(random);
+            EXPECT_EQ(compare(mesh.bytes), "") << formats << ", mesh " << i;
+        }
+        EXPECT_EQ(compare(grid_mesh(90, 37, 5)), "") << formats;
+        EXPECT_EQ(compare(grid_mesh(60, 300, 6, true)), "") << formats;
+    }
+    ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
 }
 
 // The record phases alone, compared after each phase: what the phases after

@@ -324,7 +324,7 @@ std::string channel_states() {
     std::string out;
     for (int32_t channel = 12; channel <= 15; ++channel) {
         const int32_t slot = channel_slot_of(channel);
-        const file_channel* s = slot < 0 ? nullptr : handle_slot(slot);
+        const handle_slot* s = slot < 0 ? nullptr : handle_slot_at(slot);
         out += s == nullptr ? std::string("closed")
                             : std::to_string(s->position) + (s->end_flag ? "e" : "-") + std::to_string(s->print_column);
         out += ' ';

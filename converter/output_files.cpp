@@ -50,7 +50,7 @@ void output_open(output_kind which, int32_t channel) {
 
     std::string target;
     if (handle_status status = handle_link_target(os_name(name), &target); status != handle_ok) {
-        channel_raise_open_error(status);
+        channel_raise_open_error(status, os_name(name), path_writing);
         return;
     }
     handle_name_info info;
@@ -63,11 +63,13 @@ void output_open(output_kind which, int32_t channel) {
         return;
     }
     if (exists && !info.writable) {
-        raise_error(error_permission_denied); // a file its owner keeps from being written
+        // A file its owner keeps from being written.
+        raise_error_because(error_permission_denied, path_cause(handle_access_refused, os_name(name), path_writing));
         return;
     }
     static const char* const tags[] = {"wrl", "iv", "stl"};
     output.target = target;
+    channel_show_next_open_as(os_name(name)); // reports name the output, not its temporary file
     channel_open_temporary(folder_of(target) + "plyconv-XXXXXX-" + tags[which] + ".tmp", mode, channel,
                            &output.written);
 }

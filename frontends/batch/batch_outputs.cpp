@@ -31,8 +31,10 @@ std::string trimmed(const std::string& text) {
 enum name_kind { kind_none, kind_folder, kind_other };
 
 name_kind kind_of(const std::string& name) {
-    const std::string os_name =
+    std::string os_name =
         handle_os_name(reinterpret_cast<const uint8_t*>(name.data()), static_cast<int32_t>(name.size()));
+    // "file/" is the file, to say what it is.
+    while (os_name.size() > 1 && os_name.back() == '/') os_name.pop_back();
     handle_name_info info;
     if (handle_look_up(os_name, true, &info) != handle_ok) return kind_none;
     return info.kind == handle_kind_directory ? kind_folder : kind_other;

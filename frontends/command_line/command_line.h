@@ -1,7 +1,7 @@
 // The command line of plyconv as a whole: which mode it asks for (the
-// window, the terminal, batch mode), help and version, and the usage errors,
-// by the conventions of the tools a shell user knows:
+// window, the terminal, batch mode), help and version, and the usage errors.
 //
+// It follows the conventions of the tools a shell user knows:
 // - options may stand anywhere among the arguments, and "--" ends them, so
 //   that a name beginning with a dash is still reachable after it;
 // - -h / --help prints the usage on standard output, -V / --version the

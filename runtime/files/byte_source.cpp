@@ -27,7 +27,7 @@ void raise_because(int32_t n, const std::string& cause) { raise_error_because(n,
 // What the copy's failure to be made or written says: where it was to be.
 std::string copy_cause(handle_status status, const std::string& given, const std::string& folder) {
     if (status == handle_no_space) return "no space left on the device for the copy of " + given + " in " + folder;
-    if (status == handle_too_large) return "the copy of " + given + " reached the file size limit";
+    if (status == handle_too_large) return "the file size limit is reached by the copy of " + given;
     return "no copy of " + given + " could be made in " + folder;
 }
 

@@ -22,16 +22,16 @@ std::string missing_folder(const std::string& name) {
         if (status == handle_no_such_file || status == handle_no_such_directory)
             return "no folder " + prefix + " for " + name;
         if (status == handle_ok && info.kind != handle_kind_directory)
-            return prefix + " is not a folder, in " + name;
+            return "no folder " + prefix + " for " + name + ": it is a file";
     }
     return "no folder for " + name;
 }
 
 // A new file refused: by its folder when the name does not exist yet.
 std::string refused(const std::string& name, path_use use) {
-    if (use == path_reading) return name + " may not be read";
+    if (use == path_reading) return "no permission to read " + name;
     handle_name_info info;
-    if (handle_os.look_up(name.c_str(), true, &info) == handle_ok) return name + " may not be written";
+    if (handle_os.look_up(name.c_str(), true, &info) == handle_ok) return "no permission to write " + name;
     const std::string folder = folder_part(name);
     return "no new file may be made in " + (folder.empty() ? std::string("the current folder") : "folder " + folder) +
            " for " + name;
@@ -48,21 +48,21 @@ std::string path_cause(handle_status status, const std::string& name, path_use u
     case handle_access_refused:
         return refused(name, use);
     case handle_is_directory:
-        return name + " is a folder, not a file";
+        return "folder " + name + " is not a file";
     case handle_name_too_long:
         return "the name " + name + " is too long for the system";
     case handle_no_space:
         return "no space left on the device for " + name;
     case handle_too_large:
-        return name + " reached the file size limit";
+        return "the file size limit is reached by " + name;
     case handle_device_unavailable:
-        return use == path_reading ? name + " is neither a file nor a stream that can be read"
-                                   : name + " is a device that is not available";
+        return use == path_reading ? "neither a file nor a stream that can be read: " + name
+                                   : "device not available: " + name;
     case handle_bad_name:
-        return name + " is a malformed serial-port name";
+        return "malformed serial-port name: " + name;
     case handle_other_failure:
     case handle_short_write:
-        return use == path_reading ? name + " could not be read" : name + " could not be written";
+        return (use == path_reading ? "could not read " : "could not write ") + name;
     default:
         return std::string();
     }

@@ -1,9 +1,10 @@
 // The cause of a failure that concerns a file, in words that name its path:
-// "no folder nodir for nodir/knot.wrl", "scans is a folder, not a file",
+// "no folder nodir for nodir/knot.wrl", "folder scans is not a file",
 // "no space left on the device for out.stl". A runtime error's message says
 // what went wrong ("Path not found"); the cause says where, so that the
 // report in the box, the batch line and the last row name the path the user
-// gave.
+// gave. A cause never starts with the path: the box shows it with its first
+// letter in capitals, which would change the name.
 //
 // Thread safety: program thread only (it looks names up through handle_os).
 #pragma once

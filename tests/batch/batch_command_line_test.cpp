@@ -103,10 +103,10 @@ const line_case line_cases[] = {
     {"MissingInput", {"--batch", "missing.ply", "m"}, 2,
      "plyconv: missing.ply: runtime error 53 at line 93: File not found (no file missing.ply)\n", {}},
     {"FolderAsInput", {"--batch", "out", "x"}, 2,
-     "plyconv: out: runtime error 70 at line 93: Permission denied (out is a folder, not a file)\n", {}},
+     "plyconv: out: runtime error 70 at line 93: Permission denied (folder out is not a file)\n", {}},
     {"NeitherFileNorStream", {"--batch", "in.sock", "s"}, 2,
-     "plyconv: in.sock: runtime error 68 at line 93: Device unavailable (in.sock is neither a file nor a stream "
-     "that can be read)\n",
+     "plyconv: in.sock: runtime error 68 at line 93: Device unavailable (neither a file nor a stream that can be "
+     "read: in.sock)\n",
      {}},
     {"RefusedFileWithoutQuiet", {"--batch", "text.ply", "t"}, 3,
      "plyconv: text.ply: CAN NOT PROCESS FILE: This program only reads little endian binary 'ply' files; This file "

@@ -153,7 +153,7 @@ TEST_F(ByteSource, WhatIsNeitherFileNorStreamIsRefused) {
     ASSERT_EQ(::listen(listener, 1), 0);
     channel_open_for_reading(str("in.sock"), 12);
     ::close(listener);
-    EXPECT_EQ(std::string(error_state.error_cause), "in.sock is neither a file nor a stream that can be read");
+    EXPECT_EQ(std::string(error_state.error_cause), "neither a file nor a stream that can be read: in.sock");
     EXPECT_EQ(take_error(), 68);
     EXPECT_EQ(channel_next_free(), 1);
 }

@@ -118,9 +118,9 @@ TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
         const char* cause;      // the cause the error carries, naming the file
         const char* file_after; // what reached the file
     } cases[] = {
-        {"a short write", half_write, 75, "out.bin could not be written", "ab"},
+        {"a short write", half_write, 75, "could not write out.bin", "ab"},
         {"a full disk", full_disk_write, 75, "no space left on the device for out.bin", ""},
-        {"a lock", locked_write, 70, "out.bin may not be written", ""},
+        {"a lock", locked_write, 70, "no permission to write out.bin", ""},
     };
     for (const auto& c : cases) {
         open("out.bin", mode_binary, 1);

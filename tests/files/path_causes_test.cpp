@@ -29,20 +29,21 @@ TEST_F(PathCauses, NameThePathAndWhatIsWrongWithIt) {
         {handle_no_such_directory, "nodir/knot.wrl", path_writing, "no folder nodir for nodir/knot.wrl"},
         {handle_no_such_directory, "out/nodir/more/knot.wrl", path_writing,
          "no folder out/nodir for out/nodir/more/knot.wrl"},
-        {handle_no_such_directory, "file.txt/knot.wrl", path_writing, "file.txt is not a folder, in file.txt/knot.wrl"},
+        {handle_no_such_directory, "file.txt/knot.wrl", path_writing, "no folder file.txt for file.txt/knot.wrl: it is a file"},
         {handle_no_such_directory, dir_ + "/gone/x.stl", path_writing,
          "no folder " + dir_ + "/gone for " + dir_ + "/gone/x.stl"},
-        {handle_is_directory, "out", path_reading, "out is a folder, not a file"},
-        {handle_access_refused, "file.txt", path_reading, "file.txt may not be read"},
-        {handle_access_refused, "file.txt", path_writing, "file.txt may not be written"},
+        {handle_is_directory, "out", path_reading, "folder out is not a file"},
+        {handle_access_refused, "file.txt", path_reading, "no permission to read file.txt"},
+        {handle_access_refused, "file.txt", path_writing, "no permission to write file.txt"},
         {handle_access_refused, "out/deep/new.wrl", path_writing, "no new file may be made in folder out/deep for out/deep/new.wrl"},
         {handle_access_refused, "new.wrl", path_writing, "no new file may be made in the current folder for new.wrl"},
         {handle_no_space, "out.stl", path_writing, "no space left on the device for out.stl"},
-        {handle_too_large, "out.wrl", path_writing, "out.wrl reached the file size limit"},
+        {handle_too_large, "out.wrl", path_writing, "the file size limit is reached by out.wrl"},
         {handle_name_too_long, "bbb.wrl", path_writing, "the name bbb.wrl is too long for the system"},
-        {handle_device_unavailable, "sock", path_reading, "sock is neither a file nor a stream that can be read"},
-        {handle_other_failure, "in.ply", path_reading, "in.ply could not be read"},
-        {handle_short_write, "out.iv", path_writing, "out.iv could not be written"},
+        {handle_device_unavailable, "sock", path_reading, "neither a file nor a stream that can be read: sock"},
+        {handle_device_unavailable, "/dev/x", path_writing, "device not available: /dev/x"},
+        {handle_other_failure, "in.ply", path_reading, "could not read in.ply"},
+        {handle_short_write, "out.iv", path_writing, "could not write out.iv"},
         {handle_not_permitted, "in.ply", path_reading, ""},
         {handle_invalid_slot, "in.ply", path_reading, ""},
     };
@@ -60,7 +61,7 @@ TEST_F(PathCauses, AreTheCausesOfTheRuntimeErrors) {
     EXPECT_EQ(std::string(error_state.error_cause), "no file missing.ply");
     EXPECT_EQ(take_error(), 53);
     channel_open_for_reading(str("folder.ply"), 1);
-    EXPECT_EQ(std::string(error_state.error_cause), "folder.ply is a folder, not a file");
+    EXPECT_EQ(std::string(error_state.error_cause), "folder folder.ply is not a file");
     EXPECT_EQ(take_error(), 70);
     // A name with backslashes is named with slashes, as the system sees it.
     open("nodir\\out.txt", mode_output, 1);

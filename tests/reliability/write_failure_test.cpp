@@ -62,7 +62,7 @@ void expect_undisturbed_outputs(const std::string& folder, const reference_outpu
 
 // The causes of a full disk and of the file size limit, naming the output.
 std::string full_disk(const std::string& output) { return " (no space left on the device for " + output + ")"; }
-std::string size_limit(const std::string& output) { return " (" + output + " reached the file size limit)"; }
+std::string size_limit(const std::string& output) { return " (the file size limit is reached by " + output + ")"; }
 
 // The line number in "plyconv: INPUT: runtime error 75 at line L: Path/File
 // access error" followed by the full disk's cause for one of the outputs,

@@ -181,7 +181,8 @@ void batch_run(const batch_pair& file, bool quiet) {
     critical_exit_code = batch_runtime_error;
 
     end_signals_install();
-    progress_on_terminal = ::isatty(2) != 0;
+    // -q prints nothing for a file that converts: no progress bar either.
+    progress_on_terminal = !quiet && ::isatty(2) != 0;
 
     service_hooks hooks;
     hooks.before_exit = batch_before_exit;

@@ -125,8 +125,8 @@ int32_t batch_message_box(const message_box_report& report, int32_t) {
     if (report.kind == box_kind_runtime_error) {
         // Relaxed: read by the exit sequence after the program thread parks.
         run_state.exit_code.store(batch_runtime_error, std::memory_order_relaxed);
-        // The cause, when the message does not say it: "(no space left on
-        // the device)".
+        // The cause, which names the path where the failure concerns one:
+        // "(no folder nodir for nodir/knot.wrl)".
         const std::string cause =
             error_state.error_cause != nullptr ? std::string(" (") + error_state.error_cause + ")" : std::string();
         print_file_line("runtime error " + std::to_string(report.number) + " at line " +
@@ -140,7 +140,12 @@ int32_t batch_message_box(const message_box_report& report, int32_t) {
         std::string flat = report.text;
         for (char& c : flat)
             if (c == '\n') c = ' ';
-        std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
+        // A critical error ends the run: its line names the file.
+        if (report.kind == box_kind_critical) {
+            print_file_line(report.caption + ": " + flat);
+        } else {
+            std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
+        }
     }
     std::fflush(stderr);
     return button_ok;

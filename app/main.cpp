@@ -2,14 +2,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "converter/converter.h"
-#include "converter/file_argument.h"
+#include "converter/output_writer.h"
 #include "frontends/batch/batch.h"
+#include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_many.h"
+#include "frontends/batch/batch_outputs.h"
+#include "frontends/command_line/command_line.h"
+#include "frontends/command_line/file_argument.h"
 #include "frontends/terminal/terminal_front_end.h"
 #include "runtime/console/line_input.h"
 #include "runtime/program/chained_start.h"
@@ -20,29 +23,6 @@
 #endif
 
 namespace {
-
-const char usage[] =
-    "usage: plyconv [FILE.ply]            interactive console in a window (in the terminal\n"
-    "                                     when no display can be opened); a FILE.ply given\n"
-    "                                     is typed at the first question\n"
-    "       plyconv --terminal [FILE.ply] interactive console in this terminal\n"
-    "       plyconv --batch INPUT.ply OUTBASE\n"
-    "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
-    "                                     and OUTBASE.stl without a window\n"
-    "       plyconv --batch [-q] [-j N] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]\n"
-    "                                     convert several files in turn, or N at once;\n"
-    "                                     -q prints only a line for each file that fails\n"
-    "       plyconv --help | --version\n"
-    "\n"
-    "INPUT.ply is binary little-endian PLY, read as its header declares it: x, y\n"
-    "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
-    "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
-    "and .iv and are fanned into triangles in the .stl.\n"
-    "\n"
-    "Several files: each file's rows are printed together, in the order given;\n"
-    "one failing file does not stop the others, and the exit status is the\n"
-    "highest of the files' statuses (0 converted, 2 runtime error, 3 cannot be\n"
-    "processed, 71 no process could be started, 128+N signal N). See man plyconv.\n";
 
 const char no_display_or_terminal[] =
     "plyconv: no X display and no terminal to show the console; "
@@ -90,46 +70,69 @@ void type_file_argument(int argc, char** argv) {
     if (!file.empty()) line_input_type_ahead(file);
 }
 
+// Batch mode: the arguments read and checked, every name before any file
+// is converted.
+int batch_main(std::vector<char*>& arguments) {
+    batch_request request;
+    std::string complaint;
+    if (!batch_arguments_read(static_cast<int>(arguments.size()), arguments.data(), &request, &complaint) ||
+        (!request.help && !request.version && !batch_outputs_resolve(&request, &complaint))) {
+        command_line_complain(complaint);
+        return batch_bad_usage;
+    }
+    if (request.help) {
+        std::fputs(command_line_usage, stdout);
+        return 0;
+    }
+    if (request.version) {
+        std::printf("plyconv %s\n", PLYCONV_VERSION);
+        return 0;
+    }
+    // Checked as it was read: the choice cannot be refused here.
+    if (!request.formats.empty()) output_writers_choose(request.formats, &complaint);
+    return batch_many_run(request);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     startup_standard_descriptors();
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, stdout);
+    command_request command = command_line_read(argc, argv);
+    switch (command.mode) {
+    case command_help:
+        std::fputs(command_line_usage, stdout);
         return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    case command_version:
         std::printf("plyconv %s\n", PLYCONV_VERSION);
         return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--batch") == 0) {
-        const int status = batch_many_main(argc - 2, argv + 2);
-        if (status == batch_bad_usage) std::fputs(usage, stderr);
-        return status;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--terminal") == 0) {
-        // The arguments after the option make the command-line text.
-        std::vector<char*> rest{argv[0]};
-        rest.insert(rest.end(), argv + 2, argv + argc);
-        rest.push_back(nullptr);
-        if (chained_start_refused(argc - 1, rest.data())) return batch_bad_usage;
-        type_file_argument(argc - 1, rest.data());
-        terminal_run(argc - 1, rest.data(), converter_main);
-    }
-    if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
-        std::fprintf(stderr, "plyconv: unknown option %s\n", argv[1]);
-        std::fputs(usage, stderr);
+    case command_bad_usage:
+        command_line_complain(command.complaint);
         return batch_bad_usage;
+    case command_batch:
+        return batch_main(command.arguments);
+    case command_terminal:
+    case command_window:
+        break;
+    }
+    // The window and the terminal go on with their arguments, the mode's
+    // option left out: they make the command-line text of a chained start.
+    const int count = static_cast<int>(command.arguments.size());
+    command.arguments.push_back(nullptr);
+    char** rest = command.arguments.data();
+    if (command.mode == command_terminal) {
+        if (chained_start_refused(count, rest)) return batch_bad_usage;
+        type_file_argument(count, rest);
+        terminal_run(count, rest, converter_main);
     }
 #ifdef PLYCONV_WINDOW_PROGRAM
     start_window_program(argv);
 #endif
-    if (chained_start_refused(argc, argv)) return batch_bad_usage;
-    type_file_argument(argc, argv);
+    if (chained_start_refused(count, rest)) return batch_bad_usage;
+    type_file_argument(count, rest);
 #ifdef PLYCONV_HAVE_WINDOW
-    if (display_available(argc, argv)) window_run(argc, argv, converter_main);
+    if (display_available(count, rest)) window_run(count, rest, converter_main);
 #endif
-    if (terminal_usable()) terminal_run(argc, argv, converter_main);
+    if (terminal_usable()) terminal_run(count, rest, converter_main);
 #ifdef PLYCONV_WINDOW_PROGRAM
     std::fprintf(stderr, "plyconv: the window program %s is not beside plyconv nor at %s from it\n",
                  PLYCONV_WINDOW_PROGRAM, PLYCONV_WINDOW_PROGRAM_INSTALLED);

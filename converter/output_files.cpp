@@ -55,7 +55,7 @@ void output_open(const output_writer& writer) {
 
     std::string target;
     if (handle_status status = handle_link_target(os_name(name), &target); status != handle_ok) {
-        channel_raise_open_error(status);
+        channel_raise_open_error(status, os_name(name), path_writing);
         return;
     }
     handle_name_info info;
@@ -68,10 +68,12 @@ void output_open(const output_writer& writer) {
         return;
     }
     if (exists && !info.writable) {
-        raise_error(error_permission_denied); // a file its owner keeps from being written
+        // A file its owner keeps from being written.
+        raise_error_because(error_permission_denied, path_cause(handle_access_refused, os_name(name), path_writing));
         return;
     }
     output.target = target;
+    channel_show_next_open_as(os_name(name)); // reports name the output, not its temporary file
     channel_open_temporary(folder_of(target) + "plyconv-XXXXXX-" + writer.name + ".tmp", mode, channel,
                            &output.written);
 }

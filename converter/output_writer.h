@@ -79,10 +79,15 @@ struct output_choice {
 };
 extern output_choice output_chosen;
 
-// Chooses the writers by name from a comma-separated list ("wrl,stl"): each
-// name once at most, at least one. All three when never called. False, the
-// choice unchanged and complaint set to a line that says what is wrong,
-// when the list names anything else.
+// The writers a comma-separated list of names picks ("wrl,stl"): each name
+// once at most, at least one, in the table's order whatever the list's.
+// False, with complaint set to a line that says what is wrong, when the
+// list names anything else.
+bool output_writers_parse(const std::string& list, output_choice* choice, std::string* complaint);
+
+// Makes the writers a list picks (output_writers_parse) those a conversion
+// writes. All of them when never called. False, the choice unchanged, when
+// the list is refused.
 bool output_writers_choose(const std::string& list, std::string* complaint);
 
 // The comma-separated names of every format, for messages: "wrl,iv,stl".

@@ -38,7 +38,7 @@ std::string output_writers_names() {
     return names;
 }
 
-bool output_writers_choose(const std::string& list, std::string* complaint) {
+bool output_writers_parse(const std::string& list, output_choice* choice, std::string* complaint) {
     bool wanted[output_writers_count] = {};
     size_t start = 0;
     for (;;) {
@@ -60,7 +60,14 @@ bool output_writers_choose(const std::string& list, std::string* complaint) {
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
-    output_chosen = choice_of(wanted);
+    *choice = choice_of(wanted);
+    return true;
+}
+
+bool output_writers_choose(const std::string& list, std::string* complaint) {
+    output_choice choice;
+    if (!output_writers_parse(list, &choice, complaint)) return false;
+    output_chosen = choice;
     return true;
 }
 

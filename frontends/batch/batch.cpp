@@ -1,9 +1,11 @@
 // Conversion from a shell: the same converter_main, without a window. The
 // two answers come from the command line as if typed, every finished screen
-// row goes to standard output as a line, a runtime error ends the run with
-// its report on standard error, and the exit status tells how it ended.
+// row goes to standard output as a line (none with -q), a runtime error
+// ends the run, a file that does not convert gets one line on standard
+// error, and the exit status tells how it ended.
 //
-// Names resolve against the shell's current directory.
+// Names resolve against the shell's current directory; "-" is standard
+// input.
 #include "frontends/batch/batch.h"
 
 #include <unistd.h>
@@ -15,6 +17,7 @@
 
 #include "converter/converter.h"
 #include "converter/converter_state.h"
+#include "frontends/batch/batch_summary.h"
 #include "runtime/console/cp437_unicode.h"
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
@@ -22,6 +25,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/errors/process_end.h"
 #include "runtime/errors/run_state.h"
+#include "runtime/files/byte_source.h"
 #include "runtime/program/startup.h"
 
 namespace {
@@ -31,6 +35,12 @@ constexpr auto progress_interval = std::chrono::milliseconds(100);
 
 std::string batch_answers[2];
 int batch_answers_given = 0;
+
+// The file of this run, as given, and the rows printed for it (kept for the
+// line of a file that cannot be processed).
+batch_pair batch_file;
+bool rows_shown = true; // false with -q
+std::string rows_printed;
 
 // Standard output gets the rows from the program thread, standard error the
 // progress bar from the service thread; on one terminal they share a line.
@@ -72,10 +82,19 @@ void batch_row_done(int32_t row) {
         }
     }
     line += '\n';
+    rows_printed += line;
+    if (!rows_shown) return;
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
     clear_progress();
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+// "plyconv: INPUT: " and what follows, one line on standard error. Caller
+// holds the lock.
+void print_file_line(const std::string& what) {
+    std::fprintf(stderr, "plyconv: %s: %s\n", batch_file.input.c_str(), what.c_str());
+    std::fflush(stderr);
 }
 
 // Records done of records promised, at most every 100 ms (service thread).
@@ -106,58 +125,60 @@ int32_t batch_message_box(const message_box_report& report, int32_t) {
     if (report.kind == box_kind_runtime_error) {
         // Relaxed: read by the exit sequence after the program thread parks.
         run_state.exit_code.store(batch_runtime_error, std::memory_order_relaxed);
-        // The cause, when the message does not say it: "(no space left on
-        // the device)".
+        // The cause, which names the path where the failure concerns one:
+        // "(no folder nodir for nodir/knot.wrl)".
         const std::string cause =
             error_state.error_cause != nullptr ? std::string(" (") + error_state.error_cause + ")" : std::string();
-        std::fprintf(stderr, "plyconv: runtime error %d at line %u: %s%s\n", report.number,
-                     static_cast<unsigned>(report.line), error_message(report.number), cause.c_str());
-        std::fflush(stderr);
+        print_file_line("runtime error " + std::to_string(report.number) + " at line " +
+                        std::to_string(report.line) + ": " + error_message(report.number) + cause);
         return button_no;
     }
     if (report.kind == box_kind_error_ending) {
-        std::fprintf(stderr, "plyconv: critical error %d at line %u: %s\n", report.number,
-                     static_cast<unsigned>(report.line), error_message(report.number));
+        print_file_line("critical error " + std::to_string(report.number) + " at line " +
+                        std::to_string(report.line) + ": " + error_message(report.number));
     } else {
         std::string flat = report.text;
         for (char& c : flat)
             if (c == '\n') c = ' ';
-        std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
+        // A critical error ends the run: its line names the file.
+        if (report.kind == box_kind_critical) {
+            print_file_line(report.caption + ": " + flat);
+        } else {
+            std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
+        }
     }
     std::fflush(stderr);
     return button_ok;
 }
 
 void batch_before_exit() {
-    {
-        std::lock_guard<std::mutex> hold(batch_terminal_lock);
-        clear_progress();
-    }
+    std::lock_guard<std::mutex> hold(batch_terminal_lock);
+    clear_progress();
     // Relaxed: this thread is the only one left that reads or writes it.
-    if (run_state.exit_code.load(std::memory_order_relaxed) != 0) return;
-    run_state.exit_code.store(converter_exit_status(), std::memory_order_relaxed);
+    int32_t status = run_state.exit_code.load(std::memory_order_relaxed);
+    if (status == 0) {
+        status = converter_exit_status();
+        run_state.exit_code.store(status, std::memory_order_relaxed);
+    }
+    // A runtime error has had its line; a refused file and a run ended by
+    // a signal get theirs here.
+    if (status == batch_cannot_process || status > 128)
+        std::fprintf(stderr, "%s\n", batch_summary_line(batch_file, status, rows_printed).c_str());
 }
 
 } // namespace
 
-void batch_run(const std::string& input_name, const std::string& output_base) {
-    if (!line_input_typed_unchanged(input_name) || !line_input_typed_unchanged(output_base)) {
-        std::fputs("plyconv: INPUT.ply and OUTBASE must be at most 255 bytes, without a comma,\n"
-                   "         a double quote at the start or control characters\n",
-                   stderr);
-        process_end(batch_bad_usage);
-    }
-    if (output_base.find_first_not_of(' ') == std::string::npos) {
-        std::fputs("plyconv: OUTBASE is empty: the outputs would be the hidden files .wrl, .iv and .stl\n", stderr);
-        process_end(batch_bad_usage);
-    }
+void batch_run(const batch_pair& file, bool quiet) {
+    batch_file = file;
+    rows_shown = !quiet;
+    byte_source_dash_is_standard_input(true);
 
     startup_options options;
     options.change_to_program_folder = false;
     startup_prepare(0, nullptr, options);
 
-    batch_answers[0] = input_name;
-    batch_answers[1] = output_base;
+    batch_answers[0] = file.input;
+    batch_answers[1] = file.output_base;
     line_input_set_source(batch_answer);
     screen_set_row_done_hook(batch_row_done);
     end_program_prompt = false;
@@ -165,7 +186,8 @@ void batch_run(const std::string& input_name, const std::string& output_base) {
     critical_exit_code = batch_runtime_error;
 
     end_signals_install();
-    progress_on_terminal = ::isatty(2) != 0;
+    // -q prints nothing for a file that converts: no progress bar either.
+    progress_on_terminal = !quiet && ::isatty(2) != 0;
 
     service_hooks hooks;
     hooks.before_exit = batch_before_exit;

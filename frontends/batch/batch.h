@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/converter.h"
+#include "frontends/batch/batch_arguments.h"
 
 // Exit status of a batch run: the conversion's own (converter.h), or a
 // usage error.
@@ -16,5 +17,9 @@ enum batch_status : int {
     batch_cannot_start = 71, // of several files: no process could be started for one
 };
 
-// Runs one conversion and ends the process with its batch_status.
-[[noreturn]] void batch_run(const std::string& input_name, const std::string& output_base);
+// Runs the conversion of one file, its two answers the INPUT and OUTBASE
+// of the pair (checked by then: batch_outputs.h), and ends the process with
+// its batch_status. The rows go to standard output unless quiet; a file
+// that does not convert gets one line on standard error,
+// "plyconv: INPUT: " and the cause (batch_summary.h), with or without quiet.
+[[noreturn]] void batch_run(const batch_pair& file, bool quiet);

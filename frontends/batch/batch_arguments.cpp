@@ -3,82 +3,173 @@
 
 #include <cstring>
 
-#include "runtime/console/line_input.h"
+#include "converter/output_writer.h"
+#include "frontends/command_line/command_line.h"
 
 namespace {
 
 // A whole decimal number of jobs, 1 to batch_most_jobs; 0 when it is not one.
-int jobs_from(const char* text) {
+int jobs_from(const std::string& text) {
     int value = 0;
-    if (*text == '\0') return 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') return 0;
-        value = value * 10 + (*c - '0');
+    if (text.empty()) return 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
         if (value > batch_most_jobs) return 0;
     }
     return value;
 }
 
+// The options that take a value, by their short letter (--formats has
+// none).
+enum value_option : char { option_jobs = 'j', option_output_dir = 'o', option_formats = 0 };
+
+// Takes an option's value. False with the complaint when it is not one.
+bool take_value(value_option option, const std::string& shown, const std::string& value, batch_request* request,
+                std::string* complaint) {
+    if (option == option_jobs) {
+        request->jobs = jobs_from(value);
+        if (request->jobs != 0) return true;
+        *complaint = shown + " " + value + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
+        return false;
+    }
+    if (option == option_formats) {
+        output_choice choice;
+        std::string why;
+        if (!output_writers_parse(value, &choice, &why)) {
+            *complaint = shown + " " + value + ": " + why;
+            return false;
+        }
+        request->formats = value;
+        return true;
+    }
+    if (value.empty()) {
+        *complaint = shown + " wants a folder";
+        return false;
+    }
+    request->output_dir = value;
+    return true;
+}
+
+struct reader {
+    int count;
+    char** arguments;
+    int next = 0; // the argument being read
+    batch_request* request;
+    std::string* complaint;
+
+    // The value of an option given without one joined to it: the next
+    // argument.
+    bool value_from_next(value_option option, const std::string& shown) {
+        if (next + 1 >= count) {
+            *complaint = shown + (option == option_jobs       ? " wants a number of processes"
+                                  : option == option_formats ? " wants a list of formats (" + output_writers_names() + ")"
+                                                             : " wants a folder");
+            return false;
+        }
+        return take_value(option, shown, arguments[++next], request, complaint);
+    }
+
+    // --name or --name=value. False on a usage error.
+    bool long_option(const std::string& word) {
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const bool joined = equals != std::string::npos;
+        const std::string value = joined ? word.substr(equals + 1) : std::string();
+        if (name == "--jobs" || name == "--output-dir" || name == "--formats") {
+            const value_option option = name == "--jobs"       ? option_jobs
+                                        : name == "--formats" ? option_formats
+                                                               : option_output_dir;
+            return joined ? take_value(option, name, value, request, complaint) : value_from_next(option, name);
+        }
+        const bool known = name == "--quiet" || name == "--help" || name == "--version";
+        if (!known) {
+            *complaint = "unknown option '" + name + "'";
+            return false;
+        }
+        if (joined) {
+            *complaint = "option '" + name + "' takes no value";
+            return false;
+        }
+        if (name == "--quiet") {
+            request->quiet = true;
+        } else if (name == "--help") {
+            request->help = true;
+        } else {
+            request->version = true;
+        }
+        return true;
+    }
+
+    // -x, or several bundled (-qj2). False on a usage error.
+    bool short_options(const char* word) {
+        for (const char* letter = word + 1; *letter != '\0'; ++letter) {
+            const std::string shown = std::string("-") + *letter;
+            switch (*letter) {
+            case 'q':
+                request->quiet = true;
+                break;
+            case 'h':
+                request->help = true;
+                return true;
+            case 'V':
+                request->version = true;
+                return true;
+            case option_jobs:
+            case option_output_dir: {
+                const value_option option = static_cast<value_option>(*letter);
+                if (letter[1] != '\0') return take_value(option, shown, letter + 1, request, complaint);
+                return value_from_next(option, shown);
+            }
+            default:
+                *complaint = "unknown option '" + shown + "'";
+                if (std::strlen(word) > 2) *complaint += " in '" + std::string(word) + "'";
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 bool batch_arguments_read(int count, char** arguments, batch_request* request, std::string* complaint) {
     *request = batch_request{};
-    int next = 0;
-    while (next < count) {
-        const char* argument = arguments[next];
+    reader read{count, arguments, 0, request, complaint};
+    std::vector<std::string> names;
+    bool options_ended = false;
+    for (; read.next < count; ++read.next) {
+        const char* argument = arguments[read.next];
+        if (options_ended || !command_line_is_option(argument)) {
+            names.push_back(argument);
+            continue;
+        }
         if (std::strcmp(argument, "--") == 0) {
-            ++next;
-            break;
+            options_ended = true;
+            continue;
         }
-        if (std::strcmp(argument, "-q") == 0) {
-            request->quiet = true;
-        } else if (std::strncmp(argument, "-j", 2) == 0 && (argument[2] == '\0' || (argument[2] >= '0' && argument[2] <= '9'))) {
-            const char* number = argument + 2;
-            if (*number == '\0') {
-                if (next + 1 >= count) {
-                    *complaint = "plyconv: -j wants a number of processes";
-                    return false;
-                }
-                number = arguments[++next];
-            }
-            request->jobs = jobs_from(number);
-            if (request->jobs == 0) {
-                *complaint = "plyconv: -j " + std::string(number) + ": the number of processes must be 1 to " +
-                             std::to_string(batch_most_jobs);
-                return false;
-            }
-        } else {
-            break;
-        }
-        request->options_given = true;
-        ++next;
+        const bool read_well = argument[1] == '-' ? read.long_option(argument) : read.short_options(argument);
+        if (!read_well) return false;
+        if (request->help || request->version) return true;
     }
 
-    const int names = count - next;
-    if (names < 2 || names % 2 != 0) {
-        *complaint = names < 2 ? "plyconv: --batch wants INPUT.ply and OUTBASE"
-                               : "plyconv: --batch wants pairs of INPUT.ply and OUTBASE; the last pair has no OUTBASE";
+    if (!request->output_dir.empty()) {
+        if (names.empty()) {
+            *complaint = "-o " + request->output_dir + " wants at least one INPUT to convert into it";
+            return false;
+        }
+        for (const std::string& name : names) request->pairs.push_back({name, std::string()});
+        return true;
+    }
+    if (names.size() < 2) {
+        *complaint = names.empty() ? "--batch wants INPUT and OUTBASE (or -o DIR and INPUT)"
+                                   : "INPUT " + names[0] + " has no OUTBASE";
         return false;
     }
-    for (int i = next; i < count; i += 2) request->pairs.push_back({arguments[i], arguments[i + 1]});
-    // A lone pair without options is checked by the conversion itself, as it
-    // always was; several are all checked before any is converted.
-    if (request->pairs.size() > 1 || request->options_given) {
-        for (const batch_pair& pair : request->pairs) {
-            if (pair.output_base.find_first_not_of(' ') == std::string::npos) {
-                *complaint = "plyconv: OUTBASE for \"" + pair.input +
-                             "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
-                return false;
-            }
-        }
-        for (int i = next; i < count; ++i) {
-            if (!line_input_typed_unchanged(arguments[i])) {
-                *complaint = "plyconv: argument \"" + std::string(arguments[i]) +
-                             "\": a name must be at most 255 bytes, without a comma, a double quote at the start or "
-                             "control characters";
-                return false;
-            }
-        }
+    if (names.size() % 2 != 0) {
+        *complaint = "--batch wants pairs of INPUT and OUTBASE; the last INPUT, " + names.back() + ", has no OUTBASE";
+        return false;
     }
+    for (size_t i = 0; i < names.size(); i += 2) request->pairs.push_back({names[i], names[i + 1]});
     return true;
 }

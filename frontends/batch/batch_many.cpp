@@ -109,7 +109,7 @@ void close_fd(int& fd) {
 // Starts the run of one file: a child that converts its pair as a lone
 // batch run does. collect: its standard output and error go into pipes read
 // here. False, with the error number, when no child could be started.
-bool run_start(file_run& run, bool collect, std::vector<file_run>& runs, int* error) {
+bool run_start(file_run& run, bool collect, bool quiet, std::vector<file_run>& runs, int* error) {
     int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
     if (collect && (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)) {
@@ -132,7 +132,7 @@ bool run_start(file_run& run, bool collect, std::vector<file_run>& runs, int* er
             ::dup2(err_pipe[1], 2);
             for (int* fd : {&out_pipe[0], &out_pipe[1], &err_pipe[0], &err_pipe[1]}) close_fd(*fd);
         }
-        batch_run(run.pair->input, run.pair->output_base);
+        batch_run(*run.pair, quiet);
     }
     const int fork_error = errno;
     close_fd(out_pipe[1]);
@@ -153,7 +153,7 @@ bool run_start(file_run& run, bool collect, std::vector<file_run>& runs, int* er
 // report a failure, on standard error.
 void run_not_started(file_run& run, int error) {
     run.status = batch_cannot_start;
-    run.err = std::string("plyconv: cannot start a process for the file: ") + std::strerror(error) + "\n";
+    run.err = "plyconv: " + run.pair->input + ": cannot start a process for the file: " + std::strerror(error) + "\n";
     run.reaped = true;
 }
 
@@ -213,15 +213,16 @@ void write_all(const std::string& text, FILE* stream) {
     std::fflush(stream);
 }
 
-// A run that has ended: its output as it wrote it, or with -q the line of a
-// failing file.
-void run_report(const file_run& run, bool quiet) {
-    if (quiet) {
-        const std::string line = batch_summary_line(*run.pair, run.status, run.out, run.err);
-        if (!line.empty()) write_all(line + "\n", stderr);
+// A run that has ended: its rows (none with -q: the run printed none) and
+// its line on standard error. A collected run that ended without a line
+// (cut short at once) gets one made from its status; one that wrote
+// straight to the terminal has written its own.
+void run_report(const file_run& run, bool collected) {
+    write_all(run.out, stdout);
+    if (collected && run.err.empty() && run.status != batch_converted) {
+        write_all(batch_summary_line(*run.pair, run.status, run.out) + "\n", stderr);
         return;
     }
-    write_all(run.out, stdout);
     write_all(run.err, stderr);
 }
 
@@ -238,7 +239,7 @@ int runs_all(const batch_request& request) {
     while (reported < runs.size()) {
         while (interrupted_by == 0 && next < runs.size() && running < request.jobs) {
             int error = 0;
-            if (run_start(runs[next], collect, runs, &error)) {
+            if (run_start(runs[next], collect, request.quiet, runs, &error)) {
                 ++running;
             } else if (running > 0 && (error == EAGAIN || error == EMFILE || error == ENFILE || error == ENOMEM)) {
                 break; // again when a run has ended
@@ -248,7 +249,7 @@ int runs_all(const batch_request& request) {
             ++next;
         }
         while (reported < next && run_ended(runs[reported])) {
-            run_report(runs[reported], request.quiet);
+            run_report(runs[reported], collect);
             worst = std::max(worst, runs[reported].status);
             ++reported;
         }
@@ -261,14 +262,7 @@ int runs_all(const batch_request& request) {
 
 } // namespace
 
-int batch_many_main(int count, char** arguments) {
-    batch_request request;
-    std::string complaint;
-    if (!batch_arguments_read(count, arguments, &request, &complaint)) {
-        std::fprintf(stderr, "%s\n", complaint.c_str());
-        return batch_bad_usage;
-    }
-    if (request.pairs.size() == 1 && !request.options_given)
-        batch_run(request.pairs[0].input, request.pairs[0].output_base);
+int batch_many_run(const batch_request& request) {
+    if (request.pairs.size() == 1) batch_run(request.pairs[0], request.quiet);
     return runs_all(request);
 }

@@ -1,6 +1,7 @@
-// Batch mode from the command line: one pair converted in this process, as
-// it always was, or several pairs each converted by a process of its own,
-// one after the other or N at once (-j N).
+// Batch mode from the command line: one file converted in this process
+// (whatever the options: no process of its own to start and wait for), or
+// several files each converted by a process of its own, one after the other
+// or N at once (-j N).
 //
 // Each file's run is a child process forked from this one before anything
 // else is started here: the child converts its pair exactly as a lone
@@ -13,7 +14,11 @@
 // run's output is collected and printed when the run has ended, in the order
 // of the pairs: a file's rows are never mixed with another's. With -q only
 // the files that fail are reported, one line each on standard error
-// (batch_summary.h).
+// (batch_summary.h), as they are without -q; the runs print no rows.
+//
+// Standard input: a child reads the standard input this process was given
+// (it is inherited, and this process never reads it), so the one pair whose
+// INPUT is "-" reads it whole, whichever process converts it.
 //
 // Exit status: the worst of the files' statuses, which is the highest (0
 // converted, 2 a runtime error, 3 cannot be processed, 71 no process could
@@ -23,8 +28,9 @@
 // is at least 128 + the signal's number.
 #pragma once
 
-// Runs batch mode on the arguments that follow --batch. A lone pair without
-// options is converted in this process and never returns here. Otherwise
-// returns the exit status: batch_bad_usage after printing what is wrong with
-// the arguments on standard error (the caller adds the usage text).
-int batch_many_main(int count, char** arguments);
+#include "frontends/batch/batch_arguments.h"
+
+// Converts the files of a request whose names are checked and whose
+// OUTBASEs are resolved (batch_outputs_resolve). A lone file is converted in
+// this process and never returns here; otherwise returns the exit status.
+int batch_many_run(const batch_request& request);

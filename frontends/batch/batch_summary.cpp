@@ -1,4 +1,4 @@
-// The -q line of a file that did not convert.
+// The line on standard error of a file that did not convert.
 #include "frontends/batch/batch_summary.h"
 
 #include <algorithm>
@@ -71,15 +71,11 @@ std::vector<std::string> cause_rows(const std::vector<std::string>& rows, const 
 
 } // namespace
 
-std::string batch_summary_line(const batch_pair& pair, int status, const std::string& out, const std::string& err) {
+std::string batch_summary_line(const batch_pair& pair, int status, const std::string& rows) {
     if (status == batch_converted) return std::string();
     const std::string start = report_prefix + pair.input + ": ";
-    std::vector<std::string> reports = lines_of(err);
-    for (std::string& report : reports)
-        if (report.rfind(report_prefix, 0) == 0) report.erase(0, sizeof report_prefix - 1);
-    if (!joined(reports).empty()) return start + joined(reports);
     if (status == batch_cannot_process) {
-        const std::string why = joined(cause_rows(lines_of(out), trimmed(pair.output_base) + ".stl"));
+        const std::string why = joined(cause_rows(lines_of(rows), trimmed(pair.output_base) + ".stl"));
         return start + cannot_process + (why.empty() ? "" : ": " + why);
     }
     if (status > 128) return start + "ended by signal " + std::to_string(status - 128);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <unistd.h>
 
 #include "runtime/errors/error_messages.h"
@@ -73,6 +74,12 @@ int32_t raise_error_because(int32_t n, const char* cause) {
     const int32_t pending = raise_error(n);
     if (first) error_state.error_cause = cause;
     return pending;
+}
+
+int32_t raise_error_because(int32_t n, const std::string& cause) {
+    // Program thread only, as every raise that carries a cause.
+    static std::set<std::string> kept;
+    return raise_error_because(n, kept.insert(cause).first->c_str());
 }
 
 void report_error() {

@@ -38,6 +38,12 @@ int32_t raise_error(int32_t n);
 // becomes the pending error.
 int32_t raise_error_because(int32_t n, const char* cause);
 
+// The same with a cause made for this failure (one that names a path): the
+// text is kept for the life of the process, as every cause is, so that the
+// report and a later look at last_passed_cause still find it. Equal texts
+// are kept once.
+int32_t raise_error_because(int32_t n, const std::string& cause);
+
 // True for the numbers that end the process at once (11, 256, 257, 259-263,
 // 270, 271, 502-518).
 bool error_is_critical(int32_t n);

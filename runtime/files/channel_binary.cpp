@@ -100,7 +100,7 @@ void channel_get(int32_t channel, int64_t position, const byte_region* region, b
     // A short read is no error: the missing bytes read as 0 and end_flag is set.
     const handle_status status = handle_read(slot, offset, region->address, region->length, &done);
     if (handle_failed(status)) {
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_reading);
         return;
     }
     if (status == handle_ok) move_to_record_end(slot, position, region, position_given);
@@ -112,7 +112,7 @@ void channel_put(int32_t channel, int64_t position, const byte_region* region, b
     const int32_t slot = transfer_start(channel, position, region, position_given, true, &offset);
     if (slot < 0) return;
     if (handle_status status = handle_write(slot, offset, region->address, region->length); status != handle_ok) {
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_writing);
         return;
     }
     move_to_record_end(slot, position, region, position_given);
@@ -133,7 +133,7 @@ void channel_read_raw(int32_t channel, int32_t offset, void* destination, int32_
     int32_t done = 0;
     const handle_status status = handle_read(slot, offset, destination, count, &done);
     if (handle_failed(status)) {
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_reading);
         return;
     }
     last_read_count = done;
@@ -151,7 +151,7 @@ void channel_write_raw(int32_t channel, int32_t offset, const void* source, int3
         return;
     }
     if (handle_status status = handle_write(slot, offset, source, count); status != handle_ok)
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_writing);
 }
 
 int64_t channel_length(int32_t channel) {

@@ -1,8 +1,10 @@
 // The channel table: channel numbers bound to handle slots; opening and
 // closing channels.
 #include <map>
+#include <string>
 
 #include "runtime/errors/errors.h"
+#include "runtime/files/byte_source.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 
@@ -12,19 +14,36 @@ namespace {
 // order and the first free number is found by walking up.
 std::map<int32_t, int32_t> channel_table;
 
+// Channel number -> the name its file is known by in reports.
+std::map<int32_t, std::string> shown_names;
+
+// The name the next open reports (channel_show_next_open_as); empty when none.
+std::string next_shown;
+
 void direct_set(int32_t channel, int32_t slot) {
     if (channel > 0 && channel < channel_direct_numbers) channel_direct_slots[channel] = slot + 1;
 }
 
-void table_bind(int32_t channel, int32_t slot) {
+void table_bind(int32_t channel, int32_t slot, const std::string& shown) {
     channel_table[channel] = slot;
+    shown_names[channel] = shown;
     direct_set(channel, slot);
 }
 
 void table_unbind(std::map<int32_t, int32_t>::iterator it) {
     direct_set(it->first, -1);
+    shown_names.erase(it->first);
     channel_table.erase(it);
 }
+
+// The shown name of a bound channel, taken before it is unbound.
+std::string shown_name_of(int32_t channel) {
+    const auto it = shown_names.find(channel);
+    return it == shown_names.end() ? std::string() : it->second;
+}
+
+// Raises the error of a failed transfer with the cause that names the file.
+void raise_transfer_error(handle_status status, const std::string& shown, path_use use);
 
 } // namespace
 
@@ -51,6 +70,15 @@ int32_t open_check_error(handle_status status) {
     return handle_refused(status) ? error_permission_denied : error_path_file_access_error;
 }
 
+// Raises n, with the cause when there is one.
+void raise_with_cause(int32_t n, const std::string& cause) {
+    if (cause.empty()) {
+        raise_error(n);
+    } else {
+        raise_error_because(n, cause);
+    }
+}
+
 bool codes_valid(int32_t mode, int32_t access, int32_t sharing) {
     return mode >= mode_random_default && mode <= mode_append && access >= 0 && access <= 3 && sharing >= 0 &&
            sharing <= 4;
@@ -72,17 +100,18 @@ bool channel_number_free(int32_t channel) {
 // Opens the file with the handle layer and binds the channel number to it;
 // then the mode's own first steps (record length, append position, the
 // byte-26 look of an input channel).
-void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t restriction_bits, int32_t creation,
-                   int32_t channel, int64_t record_length) {
-    const std::string os_name = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
+void open_and_bind(const std::string& os_name, int32_t mode, int32_t access_bits, int32_t restriction_bits,
+                   int32_t creation, int32_t channel, int64_t record_length) {
+    const path_use use = (access_bits & handle_access_write) != 0 ? path_writing : path_reading;
+    const std::string shown = channel_take_shown_name(os_name);
     int32_t slot = -1;
     if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
         status != handle_ok) {
-        channel_raise_open_error(status);
+        channel_raise_open_error(status, shown, use);
         return;
     }
 
-    table_bind(channel, slot);
+    table_bind(channel, slot, shown);
     handle_slot* s = handle_slot_at(slot);
     s->channel = channel;
     s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
@@ -92,7 +121,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
     if (mode == mode_append || mode == mode_input) {
         int64_t size = 0;
         if (handle_status status = handle_size(slot, &size); status != handle_ok) {
-            raise_error_because(open_check_error(status), handle_status_cause(status));
+            raise_with_cause(open_check_error(status), path_cause(status, shown, path_reading));
             return;
         }
         if (size > 0 && mode == mode_append) {
@@ -104,7 +133,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
             int32_t done = 0;
             handle_status status = handle_read(slot, 0, &first, 1, &done);
             if (handle_failed(status)) {
-                raise_error_because(open_check_error(status), handle_status_cause(status));
+                raise_with_cause(open_check_error(status), path_cause(status, shown, path_reading));
                 return;
             }
             // The read has set or cleared end_flag; byte 26 sets it.
@@ -123,11 +152,31 @@ int32_t channel_slot_of_large(int32_t channel) {
     return it == channel_table.end() ? -1 : it->second;
 }
 
-void channel_raise_open_error(handle_status status) {
-    raise_error_because(channel_open_error(status), handle_status_cause(status));
+void channel_raise_open_error(handle_status status, const std::string& name, path_use use) {
+    raise_with_cause(channel_open_error(status), path_cause(status, channel_take_shown_name(name), use));
 }
 
-void channel_raise_transfer_error(handle_status status) {
+void channel_show_next_open_as(const std::string& shown) { next_shown = shown; }
+
+std::string channel_take_shown_name(const std::string& name) {
+    if (next_shown.empty()) return name;
+    std::string shown;
+    shown.swap(next_shown);
+    return shown;
+}
+
+std::string channel_shown_name_of_slot(int32_t slot) {
+    const handle_slot* s = handle_slot_at(slot);
+    return s == nullptr ? std::string() : shown_name_of(s->channel);
+}
+
+void channel_raise_transfer_error(handle_status status, int32_t slot, path_use use) {
+    raise_transfer_error(status, channel_shown_name_of_slot(slot), use);
+}
+
+namespace {
+
+void raise_transfer_error(handle_status status, const std::string& shown, path_use use) {
     switch (status) {
     case handle_invalid_slot:
         raise_error(error_invalid_handle);
@@ -140,18 +189,22 @@ void channel_raise_transfer_error(handle_status status) {
         return;
     case handle_access_refused:
     case handle_is_directory:
-        raise_error_because(error_permission_denied, handle_status_cause(status));
+        raise_with_cause(error_permission_denied, path_cause(status, shown, use));
         return;
     default:
         // Path/File access error: other failures, short writes; a full
         // device or the file size limit named as the cause.
-        raise_error_because(error_path_file_access_error, handle_status_cause(status));
+        raise_with_cause(error_path_file_access_error, path_cause(status, shown, use));
         return;
     }
 }
 
+} // namespace
+
 void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t sharing, int32_t channel,
                   int64_t record_length, bool record_length_given) {
+    // A name to show given for this open is this open's, whatever happens.
+    const std::string shown = channel_take_shown_name(std::string());
     if (error_is_pending()) return;
     if (mode == mode_random_default) mode = mode_random;
     // A record length of -1 counts as none given.
@@ -192,14 +245,24 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
     }
     const int32_t restriction_codes[] = {0, 0, handle_lock_read | handle_lock_write, handle_lock_read,
                                          handle_lock_write};
-    open_and_bind(name, mode, access_bits, restriction_codes[sharing], creation, channel,
-                  record_length_given ? record_length : 128);
+    if (!shown.empty()) channel_show_next_open_as(shown);
+    open_and_bind(name == nullptr ? std::string() : handle_os_name(name->bytes, name->length), mode, access_bits,
+                  restriction_codes[sharing], creation, channel, record_length_given ? record_length : 128);
 }
 
 void channel_open_for_reading(byte_string* name, int32_t channel) {
+    channel_take_shown_name(std::string()); // the name given is the one shown
     if (error_is_pending()) return;
     if (!channel_number_free(channel)) return;
-    open_and_bind(name, mode_binary, handle_access_read, 0, handle_open_existing, channel, 128);
+    const std::string given = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
+    // A regular file is read where it lies; a stream is read through a
+    // copy of it (byte_source.h). Either way the channel reads by position,
+    // and reports name the file as given.
+    byte_source source;
+    if (!byte_source_open(given, &source)) return;
+    channel_show_next_open_as(given);
+    open_and_bind(source.name, mode_binary, handle_access_read, 0, handle_open_existing, channel, 128);
+    byte_source_close(&source);
 }
 
 void channel_filter_lines(int32_t channel, handle_line_filter filter) {
@@ -214,17 +277,18 @@ void channel_filter_lines(int32_t channel, handle_line_filter filter) {
         return;
     }
     if (const handle_status status = handle_filter_lines(slot, filter); status != handle_ok)
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_writing);
 }
 
 void channel_close(int32_t channel) {
     if (error_is_pending()) return;
     auto it = channel_table.find(channel);
     if (it == channel_table.end()) return;
+    const std::string shown = shown_name_of(channel);
     const handle_status status = handle_close(it->second);
     table_unbind(it);
     // Bytes held for the file that could not be written out at the close.
-    if (status != handle_ok) channel_raise_transfer_error(status);
+    if (status != handle_ok) raise_transfer_error(status, shown, path_writing);
 }
 
 void channel_close_discarding(int32_t channel) {
@@ -239,9 +303,10 @@ void channel_close_all() {
     if (error_is_pending()) return;
     while (!channel_table.empty()) {
         auto it = channel_table.begin();
+        const std::string shown = shown_name_of(it->first);
         const handle_status status = handle_close(it->second);
         table_unbind(it);
-        if (status != handle_ok) channel_raise_transfer_error(status);
+        if (status != handle_ok) raise_transfer_error(status, shown, path_writing);
     }
 }
 

@@ -24,7 +24,7 @@ int32_t read_byte(int32_t slot, bool input_mode) {
     const handle_status status = handle_read(slot, handle_current_position, &byte, 1, &done);
     if (status == handle_short_read) return byte_end; // end_flag set by the short read
     if (status != handle_ok) {
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_reading);
         return byte_failed;
     }
     if (input_mode && byte == 26) {
@@ -111,7 +111,7 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
     const int32_t length = text == nullptr ? 0 : text->length;
     if (handle_status status = handle_write(slot, handle_current_position, length > 0 ? text->bytes : nullptr, length);
         status != handle_ok) {
-        channel_raise_transfer_error(status);
+        channel_raise_transfer_error(status, slot, path_writing);
         return;
     }
     if (length > 0) s->print_column = channel_column_after(s->print_column, text->bytes, length);
@@ -136,14 +136,14 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
     static_assert(sizeof(blanks) - 1 >= 2 + zone_width - 1);
     if (spaces != 0) {
         if (handle_status status = handle_write(slot, handle_current_position, blanks, spaces); status != handle_ok) {
-            channel_raise_transfer_error(status);
+            channel_raise_transfer_error(status, slot, path_writing);
             return;
         }
     }
     if (end_line) {
         static const uint8_t line_end[2] = {13, 10};
         if (handle_status status = handle_write(slot, handle_current_position, line_end, 2); status != handle_ok) {
-            channel_raise_transfer_error(status);
+            channel_raise_transfer_error(status, slot, path_writing);
             return;
         }
         handle_slot_at(slot)->print_column = 1;
@@ -211,7 +211,7 @@ int32_t channel_at_end(int32_t channel) {
     if (s->mode == mode_input) {
         int64_t size = 0;
         if (handle_status status = handle_size(slot, &size); status != handle_ok) {
-            channel_raise_transfer_error(status);
+            channel_raise_transfer_error(status, slot, path_reading);
             return 0;
         }
         if (s->position >= size) return -1;

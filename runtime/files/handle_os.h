@@ -121,6 +121,24 @@ struct handle_os_calls {
     handle_status (*replace)(const char* old_name, const char* new_name);
     // Makes directory the current directory of the process.
     handle_status (*change_directory)(const char* directory);
+
+    // Streams (a pipe, a FIFO, a terminal), read once from start to end.
+    // Opens name for reading without waiting for a writer: a FIFO nobody
+    // writes yet opens at once and gives nothing until someone does.
+    handle_status (*open_stream)(const char* name, int64_t* os_handle);
+    // Waits at most wait_ms for bytes of a stream, then reads up to count of
+    // them into destination. *done gets the bytes read; none with *ended
+    // false when nothing came in time or a signal broke the wait, and
+    // *ended true at the end of the stream.
+    handle_status (*read_stream)(int64_t os_handle, void* destination, int32_t count, int32_t wait_ms,
+                                 int32_t* done, bool* ended);
+    // Makes a private file to hold the copy of a stream, in the folder for
+    // temporary files (TMPDIR, else /tmp): a file without a name in any
+    // folder (or whose name is removed at once), so that nothing of it
+    // outlives the process, whatever ends it. *os_handle reads and writes
+    // it; *reopen_name reaches the same file for another open while that
+    // handle is open; *folder is the folder it was made in.
+    handle_status (*make_spool)(int64_t* os_handle, std::string* reopen_name, std::string* folder);
 };
 
 // The failure kinds refused as handle_access_refused is.

@@ -2,6 +2,7 @@
 // errno value becomes a failure kind.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/files/handle_os.h"
@@ -261,11 +263,57 @@ handle_status posix_change_directory(const char* directory) {
     return ::chdir(directory) == 0 ? handle_ok : failure(directory);
 }
 
+handle_status posix_open_stream(const char* name, int64_t* os_handle) {
+    int fd;
+    do {
+        fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failure(name);
+    *os_handle = fd;
+    return handle_ok;
+}
+
+handle_status posix_read_stream(int64_t os_handle, void* destination, int32_t count, int32_t wait_ms,
+                                int32_t* done, bool* ended) {
+    *done = 0;
+    *ended = false;
+    const int fd = static_cast<int>(os_handle);
+    pollfd polled{fd, POLLIN, 0};
+    const int ready = ::poll(&polled, 1, wait_ms);
+    if (ready < 0) return errno == EINTR ? handle_ok : failure();
+    if (ready == 0) return handle_ok;
+    const ssize_t n = ::read(fd, destination, static_cast<size_t>(count));
+    if (n < 0) return errno == EINTR || errno == EAGAIN ? handle_ok : failure();
+    if (n == 0) {
+        *ended = true;
+        return handle_ok;
+    }
+    *done = static_cast<int32_t>(n);
+    return handle_ok;
+}
+
+handle_status posix_make_spool(int64_t* os_handle, std::string* reopen_name, std::string* folder) {
+    const char* from_environment = std::getenv("TMPDIR");
+    *folder = from_environment != nullptr && from_environment[0] != '\0' ? from_environment : "/tmp";
+    int fd = ::open(folder->c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return failure(folder->c_str());
+    if (fd < 0) {
+        // A file system without unnamed files: a new name, removed at once.
+        std::string name = *folder + "/plyconv-XXXXXX-in.tmp";
+        fd = ::mkostemps(name.data(), 7, O_CLOEXEC);
+        if (fd < 0) return failure(name.c_str());
+        ::unlink(name.c_str());
+    }
+    *os_handle = fd;
+    *reopen_name = "/proc/self/fd/" + std::to_string(fd);
+    return handle_ok;
+}
+
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
     posix_remove_quietly, posix_directory_writable, posix_look_up, posix_read_link, posix_replace,
-    posix_change_directory,
+    posix_change_directory, posix_open_stream, posix_read_stream, posix_make_spool,
 };
 
 } // namespace

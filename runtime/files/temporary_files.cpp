@@ -56,6 +56,9 @@ void list_drop(int32_t entry) {
 } // namespace
 
 void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t channel, std::string* name) {
+    // Reports name the file the temporary one is made for, when the caller
+    // said which (channel_show_next_open_as).
+    const std::string shown = channel_take_shown_name(std::string());
     if (error_is_pending()) return;
     if (!end_hook_added.exchange(true)) process_end_add_signal_safe_hook(temporary_remove_all);
     std::string made = handle_os_name(reinterpret_cast<const uint8_t*>(pattern.data()),
@@ -73,13 +76,14 @@ void channel_open_temporary(const std::string& pattern, int32_t mode, int32_t ch
     if (status == handle_ok && !listed) handle_os.remove_quietly(made.c_str());
     process_end_release();
     if (status != handle_ok) {
-        channel_raise_open_error(status);
+        channel_raise_open_error(status, shown.empty() ? made : shown, path_writing);
         return;
     }
     if (!listed) {
         raise_error(error_file_not_found); // no name this program could keep track of
         return;
     }
+    if (!shown.empty()) channel_show_next_open_as(shown);
     channel_open(string_from_bytes(made.data(), static_cast<int32_t>(made.size())), mode,
                  mode == mode_output ? 3 : 0, 0, channel, 0, false);
     if (error_is_pending()) {
@@ -115,13 +119,13 @@ void temporary_put_in_place(const std::string& name, const std::string& final_na
         return;
     case handle_access_refused:
     case handle_is_directory:
-        raise_error_because(error_permission_denied, handle_status_cause(status));
+        raise_error_because(error_permission_denied, path_cause(status, final_name, path_writing));
         return;
     case handle_no_such_directory:
-        raise_error(error_path_not_found);
+        raise_error_because(error_path_not_found, path_cause(status, final_name, path_writing));
         return;
     default:
-        raise_error_because(error_path_file_access_error, handle_status_cause(status));
+        raise_error_because(error_path_file_access_error, path_cause(status, final_name, path_writing));
         return;
     }
 }

@@ -153,7 +153,8 @@ TEST(BatchManyAtOnce, SecondFileConvertsWhileTheFirstWaitsAndPrintsAfterIt) {
     EXPECT_TRUE(second_done_first);
     const std::string a_rows = rows_text(dialogue_rows("a.ply", "a"), {});
     ASSERT_GT(run.out.size(), a_rows.size());
-    // The first file's rows (it cannot be read from a pipe), then the second's.
+    // The first file's rows (what came through the pipe is no whole PLY
+    // file), then the second's.
     EXPECT_EQ(run.out.substr(0, rows_text(dialogue_rows("slow.ply", "s"), {}).size()),
               rows_text(dialogue_rows("slow.ply", "s"), {}));
     EXPECT_EQ(run.out.substr(run.out.size() - a_rows.size()), a_rows);
@@ -170,6 +171,12 @@ void write_mixed(const temp_folder& folder) {
 
 const std::vector<std::string> mixed_pairs = {"good.ply", "g", "text.ply", "t", "missing.ply", "m", "last.ply", "l"};
 
+// The lines of the two files of the mix that do not convert, with -q or
+// without.
+const std::string text_line = "plyconv: text.ply: CAN NOT PROCESS FILE: This program only reads little endian binary "
+                              "'ply' files; This file is of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n";
+const std::string missing_line = "plyconv: missing.ply: runtime error 53 at line 93: File not found (no file missing.ply)\n";
+
 TEST(BatchManyStatus, IsTheHighestOfTheFilesAndNoFailureStopsTheOthers) {
     for (const std::vector<std::string>& jobs : {std::vector<std::string>{}, std::vector<std::string>{"-j2"}}) {
         temp_folder folder;
@@ -185,7 +192,7 @@ TEST(BatchManyStatus, IsTheHighestOfTheFilesAndNoFailureStopsTheOthers) {
         EXPECT_EQ(run.out, rows_text(dialogue_rows("good.ply", "g"), {}) +
                                rows_text(dialogue_rows("text.ply", "t"), ascii_rows) + rows_text(missing_rows, {}) +
                                rows_text(dialogue_rows("last.ply", "l"), {}));
-        EXPECT_EQ(run.err, "plyconv: runtime error 53 at line 93: File not found\n");
+        EXPECT_EQ(run.err, text_line + missing_line);
         for (const char* name : {"g.wrl", "g.iv", "g.stl", "l.wrl", "l.iv", "l.stl"})
             EXPECT_TRUE(folder.exists(name)) << name;
     }
@@ -212,9 +219,7 @@ TEST(BatchManyQuiet, PrintsOnlyOneLinePerFailingFile) {
 
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "plyconv: text.ply: CAN NOT PROCESS FILE: This program only reads little endian binary "
-                           "'ply' files; This file is of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n"
-                           "plyconv: missing.ply: runtime error 53 at line 93: File not found\n");
+        EXPECT_EQ(run.err, text_line + missing_line);
         EXPECT_TRUE(folder.exists("l.stl"));
     }
 }
@@ -238,7 +243,8 @@ const quiet_case quiet_cases[] = {
      "plyconv: in.ply: CAN NOT PROCESS FILE: The PLY file is empty; VERTEX NOT FOUND!; FACE NOT FOUND!\n"},
     {"ClashWithTheInputNamed", "in.wrl", ply_file(triangle, {{0, 1, 2}}), "in",
      "plyconv: in.wrl: CAN NOT PROCESS FILE: in.wrl would overwrite the PLY input file\n"},
-    {"MissingFolder", "nowhere/in.ply", "", "out", "plyconv: nowhere/in.ply: runtime error 76 at line 93: Path not found\n"},
+    {"MissingFolder", "nowhere/in.ply", "", "out",
+     "plyconv: nowhere/in.ply: runtime error 76 at line 93: Path not found (no folder nowhere for nowhere/in.ply)\n"},
 };
 
 class BatchQuietLine : public testing::TestWithParam<quiet_case> {};
@@ -325,21 +331,26 @@ TEST_P(BatchManyUsage, IsRefusedWithStatus64BeforeAnyFileIsConverted) {
 
     EXPECT_EQ(run.status, 64);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.rfind("plyconv: ", 0), 0u) << run.err; // what is wrong, first
+    // What is wrong, in one line, and where to read more.
+    const std::vector<std::string> lines = lines_of(run.err);
+    ASSERT_EQ(lines.size(), 2u) << run.err;
+    EXPECT_EQ(lines[0].rfind("plyconv: ", 0), 0u) << run.err;
+    EXPECT_EQ(lines[1], "Try 'plyconv --help'.");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"a.ply", "b.ply"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchManyUsage, testing::ValuesIn(usage_cases),
                          [](const testing::TestParamInfo<usage_case>& info) { return std::string(info.param.name); });
 
-TEST(BatchManyNames, AfterTheOptionsADashedNameIsAName) {
+TEST(BatchManyNames, AfterTheEndOfOptionsADashedNameIsAName) {
     temp_folder folder;
     folder.write("-q", ply_file(triangle, {{0, 1, 2}}));
     folder.write("-x.ply", ply_file(triangle, {{0, 1, 2}}));
 
     EXPECT_EQ(run_plyconv(folder, {"--", "-q", "q"}).status, 0);
-    EXPECT_EQ(run_plyconv(folder, {"-x.ply", "x"}).status, 0);
+    EXPECT_EQ(run_plyconv(folder, {"-x.ply", "x"}).status, 64); // an option, and an unknown one
+    EXPECT_FALSE(folder.exists("x.stl"));
+    EXPECT_EQ(run_plyconv(folder, {"a.ply", "a", "--", "-x.ply", "x"}).status, 2); // no a.ply; -x.ply converts
     EXPECT_TRUE(folder.exists("q.stl"));
     EXPECT_TRUE(folder.exists("x.stl"));
 }

@@ -94,15 +94,18 @@ struct replace_case {
 const replace_case replace_cases[] = {
     {"Converted", "in.ply", ply_file(triangle, {{0, 1, 2}}), 0, "", {}},
     {"Refused", "in.ply",
-     ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}), 3, "",
+     ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}), 3,
+     "plyconv: in.ply: CAN NOT PROCESS FILE: This program only reads little endian binary 'ply' files; This file is "
+     "of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n",
      {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
       "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}},
     {"BodyEndsBeforeItsRecords", "in.ply", ply_header("3", "2") + ply_vertices(triangle) + ply_faces({{0, 1, 2}}), 3,
-     "", {"File ends inside face 2", "CAN NOT PROCESS FILE"}},
+     "plyconv: in.ply: CAN NOT PROCESS FILE: File ends inside face 2\n", {"File ends inside face 2", "CAN NOT PROCESS FILE"}},
     {"RuntimeErrorInTheBody", "in.ply",
      ply_file({{std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), 2,
-     "plyconv: runtime error 5 at line 206: Illegal function call\n", {}},
-    {"MissingInput", "missing.ply", "", 2, "plyconv: runtime error 53 at line 93: File not found\n", {}},
+     "plyconv: in.ply: runtime error 5 at line 206: Illegal function call\n", {}},
+    {"MissingInput", "missing.ply", "", 2,
+     "plyconv: missing.ply: runtime error 53 at line 93: File not found (no file missing.ply)\n", {}},
 };
 
 class BatchReplace : public testing::TestWithParam<replace_case> {};
@@ -209,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchClash, testing::ValuesIn(clash_cases),
                          [](const testing::TestParamInfo<clash_case>& info) { return std::string(info.param.name); });
 
 // Runs that cannot read their input or write their outputs: the runtime
-// error on standard error, with the cause where its message does not say
-// it, status 2, and nothing made but what the case put there.
+// error on standard error, with the cause that names the path and what is
+// wrong with it, status 2, and nothing made but what the case put there.
 struct fault_case {
     const char* name;
     std::string input;
@@ -225,24 +228,29 @@ const std::string long_base(252, 'b'); // base.wrl and base.stl: 256 bytes, one 
 
 const fault_case fault_cases[] = {
     {"MissingFile", "missing.ply", "out", nullptr, {}, false,
-     "plyconv: runtime error 53 at line 93: File not found\n"},
+     "plyconv: missing.ply: runtime error 53 at line 93: File not found (no file missing.ply)\n"},
     {"MissingFolder", "nowhere/in.ply", "out", nullptr, {}, false,
-     "plyconv: runtime error 76 at line 93: Path not found\n"},
+     "plyconv: nowhere/in.ply: runtime error 76 at line 93: Path not found (no folder nowhere for nowhere/in.ply)\n"},
     {"FolderAsInput", "dir.ply", "out", [](const temp_folder& f) { ::mkdir(f.at("dir.ply").c_str(), 0700); },
-     {"dir.ply"}, false, "plyconv: runtime error 70 at line 93: Permission denied (it is a folder, not a file)\n"},
+     {"dir.ply"}, false, "plyconv: dir.ply: runtime error 70 at line 93: Permission denied (folder dir.ply is not a file)\n"},
     {"MissingOutputFolder", "in.ply", "nowhere/out",
      [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
-     "plyconv: runtime error 76 at line 94: Path not found\n"},
+     "plyconv: in.ply: runtime error 76 at line 94: Path not found (no folder nowhere for nowhere/out.wrl)\n"},
+    {"OutputFolderIsAFile", "in.ply", "in.ply/out",
+     [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
+     "plyconv: in.ply: runtime error 76 at line 94: Path not found (no folder in.ply for in.ply/out.wrl: it is a file)\n"},
     {"NameTooLongForTheSystem", "in.ply", long_base,
      [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
-     "plyconv: runtime error 53 at line 94: File not found (the name is too long for the system)\n"},
+     "plyconv: in.ply: runtime error 53 at line 94: File not found (the name " + long_base +
+         ".wrl is too long for the system)\n"},
     {"DeviceThatTakesNoData", "in.ply", "out",
      [](const temp_folder& f) {
          f.write("in.ply", ply_file(triangle, {{0, 1, 2}}));
          ::symlink("/dev/full", f.at("out.stl").c_str());
      },
      {"in.ply", "out.stl"}, true,
-     "plyconv: runtime error 75 at line 108: Path/File access error (no space left on the device)\n"},
+     "plyconv: in.ply: runtime error 75 at line 108: Path/File access error (no space left on the device for "
+     "out.stl)\n"},
 };
 
 class BatchFault : public testing::TestWithParam<fault_case> {};

@@ -141,7 +141,7 @@ TEST(BatchRecords, BodyThatFitsExactlyIsNotReportedShort) {
 TEST(BatchRecords, CoordinateThatIsNotANumberEndsTheRunWithItsError) {
     converted c(ply_file({{std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     EXPECT_EQ(c.run.status, 2);
-    EXPECT_EQ(c.run.err, "plyconv: runtime error 5 at line 206: Illegal function call\n");
+    EXPECT_EQ(c.run.err, "plyconv: in.ply: runtime error 5 at line 206: Illegal function call\n");
     std::vector<std::string> rows = dialogue_rows("in.ply", "out");
     EXPECT_EQ(c.run.out, rows_text(rows, {}));
     EXPECT_EQ(c.folder.names(), std::vector<std::string>{"in.ply"});

@@ -2,7 +2,8 @@
 # Runs every command of the README's "Many files" section (its indented
 # lines), each in a fresh folder of PLY files with plyconv on the PATH, and
 # checks that it converted every file to exactly what a lone batch run
-# writes, left nothing else behind and ended with status 0. The GNU parallel
+# writes (beside the file, or in the folder out for a recipe with "-o out"),
+# left nothing else behind and ended with status 0. The GNU parallel
 # recipe for several machines runs with its host list replaced by the local
 # machine (":").
 #
@@ -48,14 +49,20 @@ for recipe in "${recipes[@]}"; do
   (cd "$folder" && PATH="$work/bin:$PATH" PARALLEL_HOME="$work/parallel-home" \
     bash -c "$command" >"$work/out$number" 2>"$work/err$number") || status=$?
   [ "$status" -eq 0 ] || fail "'$recipe' ended with $status: $(cat "$work/err$number")"
+  outputs=$folder
+  [[ $recipe == *" -o out "* ]] && outputs=$folder/out
   for name in "${names[@]}"; do
     for extension in wrl iv stl; do
       output="${name%.ply}.$extension"
-      cmp -s "$folder/$output" "$work/expected/$output" || fail "'$recipe': $output is not what a lone run writes"
+      cmp -s "$outputs/$output" "$work/expected/$output" || fail "'$recipe': $output is not what a lone run writes"
     done
   done
   left=$(cd "$folder" && ls -A | sort | paste -sd '|')
   want=$(cd "$work/expected" && ls -A | sort | paste -sd '|')
+  if [ "$outputs" != "$folder" ]; then
+    left="$left / $(cd "$outputs" && ls -A | sort | paste -sd '|')"
+    want="$(printf '%s\n' "${names[@]}" out | sort | paste -sd '|') / $(cd "$work/expected" && ls -A | grep -v '\.ply$' | sort | paste -sd '|')"
+  fi
   [ "$left" = "$want" ] || fail "'$recipe' left '$left', expected '$want'"
   if [[ $recipe == *" -q "* ]]; then
     [ ! -s "$work/out$number" ] && [ ! -s "$work/err$number" ] || fail "'$recipe' printed something with -q"

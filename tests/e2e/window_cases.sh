@@ -593,13 +593,13 @@ case_plyconv_file_argument_is_typed_at_the_first_question() {
 }
 
 # An input name in a folder that does not exist: error 76 at the open of
-# line 93.
+# line 93, its cause naming the folder that is missing.
 at_the_path_error_box() {
   plyconv_work_link
   start_plyconv_and_answer "$work/missing/m.ply" "$work/out"
   box=$(e2e_wait_window '^Unhandled Error #76$')
   e2e_wait_focus "$box"
-  expect_box_text 'Line:93' 'Path not found' 'Continue?'
+  expect_box_text 'Line:93' 'Path not found' "No folder $work/missing for $work/missing/m.ply" 'Continue?'
 }
 
 # The screen after the answers PLY and OUT when the PLY file could not be
@@ -635,7 +635,7 @@ case_plyconv_missing_input_is_an_error_and_creates_nothing() {
   start_plyconv_and_answer "$work/m.ply" "$work/out"
   box=$(e2e_wait_window '^Unhandled Error #53$')
   e2e_wait_focus "$box"
-  expect_box_text 'Line:93' 'File not found' 'Continue?'
+  expect_box_text 'Line:93' 'File not found' "No file $work/m.ply" 'Continue?'
   xdotool key y
   box=$(e2e_wait_window '^Unhandled Error #52$')
   e2e_wait_focus "$box"

@@ -115,12 +115,12 @@ TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
         const char* what;
         decltype(handle_os_calls::write_at) write_call;
         int32_t error;
-        const char* cause;      // the cause the error carries, or nullptr
+        const char* cause;      // the cause the error carries, naming the file
         const char* file_after; // what reached the file
     } cases[] = {
-        {"a short write", half_write, 75, nullptr, "ab"},
-        {"a full disk", full_disk_write, 75, "no space left on the device", ""},
-        {"a lock", locked_write, 70, nullptr, ""},
+        {"a short write", half_write, 75, "could not write out.bin", "ab"},
+        {"a full disk", full_disk_write, 75, "no space left on the device for out.bin", ""},
+        {"a lock", locked_write, 70, "no permission to write out.bin", ""},
     };
     for (const auto& c : cases) {
         open("out.bin", mode_binary, 1);
@@ -131,7 +131,7 @@ TEST_F(HandleLayer, AnnouncedWriteFailuresBecomeTransferErrorsAtTheWrite) {
         byte_region region;
         channel_put(1, 1, byte_region_make(const_cast<char*>("abcd"), 4, &region), true);
         EXPECT_EQ(error_state.error_cause == nullptr ? std::string("none") : std::string(error_state.error_cause),
-                  c.cause == nullptr ? std::string("none") : std::string(c.cause))
+                  c.cause)
             << c.what;
         EXPECT_EQ(take_error(), c.error) << c.what << ": put";
         channel_print(2, str("abcd"), false, true, true);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of plyconv, run as bash runs it on a Tab: the options,
 # PLY files (any case of .ply) and folders where a mesh is named, folders
-# only for each output base of --batch, its options before the first pair,
-# nothing where nothing can follow.
+# only for each output base of --batch and for -o, its options anywhere
+# before "--", nothing where nothing can follow.
 #
 #   completion_check.sh COMPLETION_FILE
 set -euo pipefail
@@ -52,14 +52,31 @@ plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
 plyconv --batch a.ply out 	$ply_and_folders
 plyconv --batch a.ply out b.ply 	my meshes|sub
-plyconv --batch -	--|-j|-q
+plyconv --batch -	--|--formats|--help|--jobs|--output-dir|--quiet|--version|-j|-o|-q
+plyconv --batch a.ply out --q	--quiet
 plyconv --batch -j 	
+plyconv --batch --jobs 	
 plyconv --batch -j 2 	$ply_and_folders
 plyconv --batch -q -j2 a.ply 	my meshes|sub
+plyconv --batch a.ply -q 	my meshes|sub
 plyconv --batch -- -q 	my meshes|sub
+plyconv --batch -- a.ply -	
+plyconv --batch -o 	my meshes|sub
+plyconv --batch --output-dir 	my meshes|sub
+plyconv --batch -o sub 	$ply_and_folders
+plyconv --batch -o sub a.ply 	$ply_and_folders
+plyconv --batch -osub a.ply 	$ply_and_folders
+plyconv --batch -qo 	my meshes|sub
+plyconv --batch --output-dir=sub a.ply 	$ply_and_folders
+plyconv --batch --formats 	iv|stl|wrl|wrl,iv,stl
+plyconv --batch --formats stl a.ply 	my meshes|sub
+plyconv a.ply out --batch 	$ply_and_folders
 plyconv --terminal 	$ply_and_folders
 plyconv --terminal a.ply 	
+plyconv --terminal -	--help|--version
+plyconv -display :1 	$ply_and_folders
 plyconv --help 	
+plyconv --batch a.ply -V 	
 plyconv a.ply 	
 EOF2
 echo "ok: options, PLY files and folders completed"

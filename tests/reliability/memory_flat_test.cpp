@@ -1,5 +1,6 @@
 // Memory stays flat: a mesh a hundred times larger must not raise the
-// program's peak resident memory by more than a few MiB. The peak is the
+// program's peak resident memory by more than a few MiB, read from a file
+// or from a pipe. The peak is the
 // child's own (wait4), an invariant with a generous bound, not a timing.
 #include <gtest/gtest.h>
 
@@ -29,10 +30,9 @@ std::string grid_mesh(int n) {
     return ply_file(vertices, faces);
 }
 
-TEST(MemoryFlat, HundredTimesLargerMeshKeepsThePeak) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation; the release build checks this";
-#endif
+// The peak of a run on the mesh of each side, from a file or through a pipe
+// on standard input ("-").
+void hundred_times_larger_keeps_the_peak(bool through_a_pipe) {
     constexpr int64_t most_growth_kib = 4 * 1024;
     int64_t peak[2] = {};
     const int sides[2] = {12, 120}; // 100 times the vertices and faces
@@ -42,12 +42,29 @@ TEST(MemoryFlat, HundredTimesLargerMeshKeepsThePeak) {
         child_options options;
         options.folder = folder.path();
         options.time_limit_seconds = 240;
-        const child_result r = run_plyconv_batch("in.ply", "out", options);
+        if (through_a_pipe) options.input_through_pipe = folder.at("in.ply");
+        const child_result r = run_plyconv_batch(through_a_pipe ? "-" : "in.ply", "out", options);
         ASSERT_EQ(r.status, 0) << r.err;
         peak[i] = r.peak_rss_kib;
     }
     EXPECT_LE(peak[1] - peak[0], most_growth_kib) << "peak " << peak[0] << " KiB for the small mesh, " << peak[1]
                                                   << " KiB for the large one";
+}
+
+TEST(MemoryFlat, HundredTimesLargerMeshKeepsThePeak) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation; the release build checks this";
+#endif
+    hundred_times_larger_keeps_the_peak(false);
+}
+
+// Standard input is copied whole before it is read by position: through a
+// buffer of its own size, never held in memory.
+TEST(MemoryFlat, HundredTimesLargerMeshThroughAPipeKeepsThePeak) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's own bookkeeping grows with every allocation; the release build checks this";
+#endif
+    hundred_times_larger_keeps_the_peak(true);
 }
 
 } // namespace

@@ -172,15 +172,25 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
         check_text("out.iv", folder.read("out.iv"), iv_head, iv_middle, iv_tail, x, &found);
         break;
     }
-    case soak_cannot_process:
+    case soak_cannot_process: {
         if (run.status != 3) found.push_back("exit status " + std::to_string(run.status) + ", not 3: " + run.err);
-        if (!run.err.empty()) found.push_back("standard error is not empty: " + run.err);
+        // One line that names the file and the rows that say why.
+        std::string line = "plyconv: in.ply: CAN NOT PROCESS FILE";
+        std::string why;
+        for (const std::string& row : x.rows_after_echo) {
+            if (row == "CAN NOT PROCESS FILE") break;
+            if (row.empty()) continue;
+            why += (why.empty() ? "" : "; ") + row;
+        }
+        if (!why.empty()) line += ": " + why;
+        if (run.err != line + "\n") found.push_back("standard error is '" + run.err + "', not '" + line + "'");
         // Nothing written, nothing left.
         for (const std::string& name : names)
             if (name != "in.ply") found.push_back("a refused file left " + name);
         break;
+    }
     case soak_runtime_error: {
-        const std::string message = "plyconv: runtime error " + std::to_string(x.error_number) + " at line " +
+        const std::string message = "plyconv: in.ply: runtime error " + std::to_string(x.error_number) + " at line " +
                                     std::to_string(x.error_line) + ": " + error_text(x.error_number) + "\n";
         if (run.status != 2) found.push_back("exit status " + std::to_string(run.status) + ", not 2");
         if (run.err != message) found.push_back("standard error is '" + run.err + "', not '" + message + "'");

@@ -60,19 +60,20 @@ void expect_undisturbed_outputs(const std::string& folder, const reference_outpu
     EXPECT_EQ(read_file(folder + "/out.stl"), ref.stl);
 }
 
-const char full_disk[] = " (no space left on the device)";
-const char size_limit[] = " (the file size limit is reached)";
+// The causes of a full disk and of the file size limit, naming the output.
+std::string full_disk(const std::string& output) { return " (no space left on the device for " + output + ")"; }
+std::string size_limit(const std::string& output) { return " (the file size limit is reached by " + output + ")"; }
 
-// The line number in "plyconv: runtime error 75 at line L: Path/File access
-// error" followed by the cause given, or 0 when standard error is not
-// exactly that.
-int error_75_line(const std::string& err, const std::string& cause = full_disk) {
-    int line = 0;
-    char tail[64] = {};
-    if (std::sscanf(err.c_str(), "plyconv: runtime error 75 at line %d: %63[^\n]", &line, tail) != 2) return 0;
-    if (err != "plyconv: runtime error 75 at line " + std::to_string(line) + ": Path/File access error" + cause + "\n")
-        return 0;
-    return line;
+// The line number in "plyconv: INPUT: runtime error 75 at line L: Path/File
+// access error" followed by the full disk's cause for one of the outputs,
+// or 0 when standard error is not exactly that.
+int error_75_line(const std::string& err, const std::string& input) {
+    const std::string start = "plyconv: " + input + ": runtime error 75 at line ";
+    if (err.rfind(start, 0) != 0) return 0;
+    const int line = std::atoi(err.c_str() + start.size());
+    for (const char* output : {"out.wrl", "out.iv", "out.stl"})
+        if (err == start + std::to_string(line) + ": Path/File access error" + full_disk(output) + "\n") return line;
+    return 0;
 }
 
 enum phase { phase_body, phase_text_close, phase_put_in_place, phase_none };
@@ -135,7 +136,7 @@ TEST(WriteFailures, FullDiskAtEverySizeLeavesTheOldOutputs) {
             continue;
         }
         ASSERT_EQ(r.status, 2) << r.out << r.err;
-        const int line = error_75_line(r.err);
+        const int line = error_75_line(r.err, input.at("in.ply"));
         ASSERT_NE(line, 0) << r.err;
         seen[phase_of_line(line)] = true;
         EXPECT_NE(phase_of_line(line), phase_none) << "error 75 at line " << line << ", where no file is written";
@@ -212,7 +213,7 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesTheOldOutputs) {
             continue;
         }
         ASSERT_EQ(r.status, 2) << r.out << r.err;
-        const int line = error_75_line(r.err);
+        const int line = error_75_line(r.err, input.at("in.ply"));
         ASSERT_NE(line, 0) << r.err;
         EXPECT_NE(phase_of_line(line), phase_none) << "error 75 at line " << line << ", where no file is written";
         expect_old_outputs_untouched(disk.path());
@@ -224,19 +225,20 @@ struct size_limit_case {
     const char* name;
     int vertices, faces;
     int64_t limit;
-    int line; // where error 75 is raised
+    int line;           // where error 75 is raised
+    const char* output; // the output that passes the limit
 };
 
 TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
     const size_limit_case cases[] = {
         // Many faces over few vertices: the STL file passes the limit first,
         // inside a facet value (10002 = 84 + 50 x 198 + 18).
-        {"STL facet value", 3, 1000, 10002, 286},
+        {"STL facet value", 3, 1000, 10002, 286, "out.stl"},
         // Many vertices: the VRML text passes it when its full buffer is
         // written out, at a vertex line.
-        {"a vertex line of the VRML text", 2000, 1, 20001, 206},
+        {"a vertex line of the VRML text", 2000, 1, 20001, 206, "out.wrl"},
         // Fewer: the VRML text's lines are written out at its close.
-        {"the VRML text's close", 1200, 1, 20001, 305},
+        {"the VRML text's close", 1200, 1, 20001, 305, "out.wrl"},
     };
     // The signal a write past the limit raises, ignored by whoever starts
     // the program, or left at its default as a shell with "ulimit -f"
@@ -255,8 +257,8 @@ TEST(WriteFailures, FileSizeLimitEndsTheRunAtTheWriteThatPassesIt) {
             const child_result r = run_plyconv_batch("in.ply", "out", options);
             EXPECT_EQ(r.status, 2) << r.out << r.err;
             EXPECT_EQ(r.signal, 0);
-            EXPECT_EQ(r.err, "plyconv: runtime error 75 at line " + std::to_string(c.line) + ": Path/File access error" +
-                                 size_limit + "\n");
+            EXPECT_EQ(r.err, "plyconv: in.ply: runtime error 75 at line " + std::to_string(c.line) +
+                                 ": Path/File access error" + size_limit(c.output) + "\n");
             expect_old_outputs_untouched(folder.path(), {"in.ply"});
             EXPECT_EQ(folder.read("in.ply"), mesh);
         }
@@ -285,7 +287,9 @@ TEST(WriteFailures, FolderThatTakesNoFileEndsTheRunBeforeAnyWrite) {
     const child_result r = run_plyconv_batch(input.at("in.ply"), "out", options);
     if (!disk) std::filesystem::permissions(plain.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_EQ(r.err, "plyconv: runtime error 70 at line 94: Permission denied\n");
+    EXPECT_EQ(r.err, "plyconv: " + input.at("in.ply") +
+                         ": runtime error 70 at line 94: Permission denied (no new file may be made in the current "
+                         "folder for out.wrl)\n");
     EXPECT_TRUE(names_in(folder).empty());
     EXPECT_EQ(input.read("in.ply"), mesh);
 }

@@ -36,10 +36,36 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
         ::close(dead_pipe[0]);
         dead_pipe[0] = -1;
     }
+    int input_pipe[2] = {-1, -1};
+    if (!options.input_through_pipe.empty() && ::pipe2(input_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ != 0) {
         if (dead_pipe[1] >= 0) ::close(dead_pipe[1]);
+        if (input_pipe[0] >= 0) {
+            ::close(input_pipe[0]);
+            feeder_ = std::thread([path = options.input_through_pipe, fd = input_pipe[1]] {
+                // A child that stops reading makes the writes fail with
+                // EPIPE instead of ending this process.
+                sigset_t pipe_signal;
+                sigemptyset(&pipe_signal);
+                sigaddset(&pipe_signal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+                const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                char bytes[65536];
+                ssize_t n = 0;
+                while (file >= 0 && (n = ::read(file, bytes, sizeof bytes)) > 0) {
+                    for (ssize_t at = 0; at < n;) {
+                        const ssize_t w = ::write(fd, bytes + at, static_cast<size_t>(n - at));
+                        if (w <= 0) break;
+                        at += w;
+                    }
+                }
+                if (file >= 0) ::close(file);
+                ::close(fd);
+            });
+        }
         return;
     }
     const int out = ::open(out_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -47,7 +73,7 @@ child_run::child_run(const std::vector<std::string>& argv, const child_options& 
     const int nothing = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || nothing < 0) ::_exit(127);
     if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) ::_exit(127);
-    ::dup2(nothing, 0);
+    ::dup2(input_pipe[0] >= 0 ? input_pipe[0] : nothing, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int copied : {out, err, nothing})
@@ -77,6 +103,7 @@ child_run::~child_run() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    if (feeder_.joinable()) feeder_.join();
     if (!capture_.empty()) {
         (void)::unlink(out_file_.c_str());
         (void)::unlink(err_file_.c_str());
@@ -100,6 +127,7 @@ child_result child_run::finish() {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     pid_ = -1;
+    if (feeder_.joinable()) feeder_.join();
     if (WIFEXITED(wait_status)) result.status = WEXITSTATUS(wait_status);
     if (WIFSIGNALED(wait_status)) result.signal = WTERMSIG(wait_status);
     result.peak_rss_kib = usage.ru_maxrss;

@@ -1,6 +1,6 @@
 // Running a program as a child process, its output captured, under
 // conditions the test sets: standard descriptors closed, standard output a
-// pipe without a reader, a file size limit (SIGXFSZ ignored, so that a write past it fails with
+// pipe without a reader, standard input a pipe fed with a file's bytes, a file size limit (SIGXFSZ ignored, so that a write past it fails with
 // EFBIG, or left at its default, as a shell leaves it), a time limit, and the
 // child's own peak memory. Several children may run at once.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct child_options {
@@ -20,6 +21,8 @@ struct child_options {
     std::vector<int> closed_descriptors; // of 0, 1 and 2: closed when the child starts
     bool output_to_closed_pipe = false;  // standard output a pipe nobody reads (its reader
                                          // gone, so that a write raises SIGPIPE)
+    std::string input_through_pipe; // when given: standard input is a pipe that a thread
+                                    // of this process feeds with this file's bytes, then closes
 };
 
 struct child_result {
@@ -32,7 +35,7 @@ struct child_result {
 class child_run {
 public:
     // Starts argv (argv[0] a path, or a name looked up on PATH) with standard
-    // input from /dev/null.
+    // input from /dev/null, or from the pipe of input_through_pipe.
     child_run(const std::vector<std::string>& argv, const child_options& options);
     ~child_run();
     child_run(const child_run&) = delete;
@@ -48,6 +51,7 @@ private:
     pid_t pid_ = -1;
     std::string capture_, out_file_, err_file_;
     int time_limit_seconds_ = 60;
+    std::thread feeder_; // writes input_through_pipe into the child's standard input
 };
 
 // Runs plyconv --batch INPUT OUTBASE to its end.

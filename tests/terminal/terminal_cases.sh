@@ -130,6 +130,7 @@ case_error_box_yes_goes_on_and_no_ends() {
   wait_text "Unhandled Error #76"
   wait_text "Line:93"
   wait_text "Path not found"
+  wait_text "No folder nodir for nodir/x.ply"
   wait_text "Continue?"
   screen | grep -q '\[ Yes \].*\[ No \]' || fail "no Yes and No buttons"
   [ "$(cursor | cut -d, -f3)" = 0 ] || fail "the cursor shows under the box"
@@ -161,6 +162,7 @@ case_missing_input_is_an_error_and_creates_nothing() {
   wait_text "Unhandled Error #53"
   wait_text "Line:93"
   wait_text "File not found"
+  wait_text "No file missing.ply"
   type_text n
   # No: the program ends, with the status of a run that wrote nothing.
   expect_exit 2
@@ -342,7 +344,7 @@ case_device_that_takes_no_data_is_named_in_the_box() {
   wait_text "Unhandled Error #75"
   wait_text "Line:108"
   wait_text "Path/File access error"
-  wait_text "No space left on the device"
+  wait_text "No space left on the device for out.stl"
   type_text n
   expect_exit 2
   expect_terminal_restored

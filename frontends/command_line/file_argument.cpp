@@ -1,5 +1,5 @@
 // A PLY file named on the command line.
-#include "converter/file_argument.h"
+#include "frontends/command_line/file_argument.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/file_argument.h"
+#include "frontends/command_line/file_argument.h"
 
 namespace {
 

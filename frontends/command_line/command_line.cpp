@@ -1,0 +1,120 @@
+// The command line of plyconv: the mode, help, version and usage errors.
+#include "frontends/command_line/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char command_line_usage[] =
+    "usage: plyconv [FILE.ply]             interactive console in a window (in the\n"
+    "                                      terminal when no display can be opened);\n"
+    "                                      a FILE.ply given is typed at the first\n"
+    "                                      question\n"
+    "       plyconv --terminal [FILE.ply]  interactive console in this terminal\n"
+    "       plyconv --batch [OPTION]... INPUT OUTBASE [INPUT OUTBASE]...\n"
+    "                                      convert each INPUT into OUTBASE.wrl,\n"
+    "                                      OUTBASE.iv and OUTBASE.stl, no window\n"
+    "       plyconv --batch [OPTION]... -o DIR INPUT...\n"
+    "                                      convert each INPUT into DIR, under its\n"
+    "                                      own name\n"
+    "       plyconv --help | --version\n"
+    "\n"
+    "Batch options, anywhere among the names (-- ends them):\n"
+    "  -o, --output-dir DIR  every name is an INPUT, converted into DIR\n"
+    "  -j, --jobs N          convert up to N files at once (1 to 1024)\n"
+    "  -q, --quiet           print nothing for a file that converts\n"
+    "      --formats LIST    write only these formats: any of wrl,iv,stl, comma-\n"
+    "                        separated (default all three); no file for the others\n"
+    "  -h, --help            print this help and exit\n"
+    "  -V, --version         print the version and exit\n"
+    "\n"
+    "INPUT is binary little-endian PLY, read as its header declares it: x, y\n"
+    "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
+    "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
+    "and .iv and are fanned into triangles in the .stl. A pipe, a FIFO or\n"
+    "/dev/fd/N is read whole; - is standard input (for one INPUT of a command).\n"
+    "\n"
+    "OUTBASE is a name without extension (a .wrl, .iv or .stl given is dropped),\n"
+    "or a folder (one that exists, or a name ending in /), which gets INPUT's\n"
+    "name without .ply: plyconv --batch scans/a.ply out/ writes out/a.wrl,\n"
+    "out/a.iv and out/a.stl.\n"
+    "\n"
+    "Each file's rows go to standard output, in the order given; each file that\n"
+    "does not convert gets one line on standard error, and does not stop the\n"
+    "others. The exit status is the highest of the files' (0 converted, 2 runtime\n"
+    "error, 3 cannot be processed, 71 no process could be started, 128+N signal\n"
+    "N); 64 for a usage error. See man plyconv.\n";
+
+namespace {
+
+const char program[] = "plyconv";
+
+bool is(const char* argument, const char* word) { return std::strcmp(argument, word) == 0; }
+
+} // namespace
+
+bool command_line_is_option(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
+
+void command_line_complain(const std::string& cause) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program, cause.c_str(), program);
+    std::fflush(stderr);
+}
+
+command_request command_line_read(int argc, char** argv) {
+    command_request request;
+    // The mode first: batch mode reads every other argument itself.
+    bool mode_found = false;
+    for (int i = 1; i < argc && !is(argv[i], "--"); ++i) {
+        const bool batch = is(argv[i], "--batch");
+        if (!batch && !is(argv[i], "--terminal")) continue;
+        const command_mode mode = batch ? command_batch : command_terminal;
+        if (mode_found && request.mode != mode) {
+            request.mode = command_bad_usage;
+            request.complaint = "--batch and --terminal cannot be given together";
+            return request;
+        }
+        mode_found = true;
+        request.mode = mode;
+    }
+    if (request.mode == command_batch) {
+        // --batch given twice is still batch mode.
+        bool options_ended = false;
+        for (int i = 1; i < argc; ++i) {
+            if (!options_ended && is(argv[i], "--batch")) continue;
+            options_ended = options_ended || is(argv[i], "--");
+            request.arguments.push_back(argv[i]);
+        }
+        return request;
+    }
+
+    // The window and the terminal: help, version and -display; every other
+    // option is unknown.
+    request.arguments.push_back(argv[0]);
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (!options_ended && is(argument, "--terminal")) continue;
+        request.arguments.push_back(argv[i]);
+        if (options_ended || !command_line_is_option(argument)) continue;
+        if (is(argument, "--")) {
+            options_ended = true;
+        } else if (is(argument, "-h") || is(argument, "--help")) {
+            request.mode = command_help;
+            return request;
+        } else if (is(argument, "-V") || is(argument, "--version")) {
+            request.mode = command_version;
+            return request;
+        } else if (is(argument, "-display")) {
+            if (i + 1 >= argc) {
+                request.mode = command_bad_usage;
+                request.complaint = "-display wants the name of an X display";
+                return request;
+            }
+            request.arguments.push_back(argv[++i]);
+        } else {
+            request.mode = command_bad_usage;
+            request.complaint = "unknown option '" + std::string(argument) + "'";
+            return request;
+        }
+    }
+    return request;
+}

@@ -235,6 +235,18 @@ void channel_close_discarding(int32_t channel) {
     table_unbind(it);
 }
 
+bool channel_positionable(int32_t channel) {
+    const file_channel* slot = handle_slot(channel_slot_of(channel));
+    bool can = false;
+    return slot != nullptr && handle_os.positionable(slot->os_handle, &can) == handle_ok && can;
+}
+
+int64_t channel_length_now(int32_t channel) {
+    const file_channel* slot = handle_slot(channel_slot_of(channel));
+    int64_t size = 0;
+    return slot != nullptr && handle_os.size(slot->os_handle, &size) == handle_ok ? size : -1;
+}
+
 void channel_close_all() {
     if (error_is_pending()) return;
     while (!channel_table.empty()) {

@@ -7,9 +7,15 @@
 //
 // An output name that is a symbolic link is followed to the file it names:
 // that file is replaced, and its temporary made beside it. A name that
-// reaches something other than a regular file (a device such as /dev/null,
-// a FIFO) is written in place, as a file opened there would be, and never
-// renamed over.
+// reaches a device that can be positioned (/dev/null) is written in place,
+// as a file opened there would be, and never renamed over. One that cannot
+// be positioned (a FIFO, a socket, a terminal) is refused before anything
+// is written: the outputs are written at positions, the STL file's facet
+// count last.
+//
+// The three are put in place as one step that no ending signal splits:
+// after a signal none is, and once all three are the run's status is
+// settled at 0 (process_end_settle), whatever signal comes.
 //
 // The temporary names are those of temporary_files.h: removed at every way
 // out of the process unless put in place first.
@@ -33,13 +39,15 @@ void outputs_begin();
 // Opens an output on the channel, as its statement's open: a new temporary
 // file beside the file the name reaches, or that file itself in place (see
 // above). An existing regular file this process may not write is refused as
-// an open for writing is (70, Permission denied). Errors otherwise as
-// channel_open's.
+// an open for writing is (70, Permission denied); one that cannot be
+// positioned with 75 (Path/File access error), the cause naming it. Errors
+// otherwise as channel_open's.
 void output_open(output_kind which, int32_t channel);
 
 // Closes the STL file's channel 15 and puts the outputs in place, the VRML,
-// the Inventor and the STL file in that order. On a failure raises its
-// error (as temporary_put_in_place) and stops there.
+// the Inventor and the STL file in that order, unless an end of the program
+// has been ordered. On a failure raises its error (as
+// temporary_put_in_place) and stops there.
 void outputs_put_in_place();
 
 // How many of the three were put in place (or written in place).

@@ -45,24 +45,27 @@ bool key_is_down(const char keys[32], KeySym keysym) {
     return (keys[code / 8] >> (code % 8)) & 1;
 }
 
-} // namespace
+// The states last read, kept for a connection that has broken: what a call
+// on it returns then means nothing.
+uint32_t last_lock_states = 0;
 
-bool platform_keys_open() {
-    if (keys_display == nullptr) keys_display = platform_display_open();
-    return keys_display != nullptr;
-}
+bool broken() { return platform_display_broken(keys_display); }
 
-uint32_t platform_lock_states() {
-    if (keys_display == nullptr) return 0;
+// The lock-key states as the server has them now. Once the connection has
+// broken no call on it may follow: some (the key map's) would read replies
+// that never came.
+uint32_t lock_states_now() {
     int caps = named_indicator("Caps Lock");
-    int num = named_indicator("Num Lock");
-    int scroll = named_indicator("Scroll Lock");
+    int num = broken() ? -1 : named_indicator("Num Lock");
+    int scroll = broken() ? -1 : named_indicator("Scroll Lock");
+    if (broken()) return 0;
     if (caps < 0 || num < 0) {
         // No named indicator: the locked modifiers say the same for Caps
         // Lock (the Lock modifier) and Num Lock (whichever modifier the
         // Num_Lock key sets). Scroll Lock has no modifier and stays off.
         XkbStateRec state{};
         XkbGetState(keys_display, XkbUseCoreKbd, &state);
+        if (broken()) return 0;
         if (caps < 0) caps = (state.locked_mods & LockMask) != 0;
         if (num < 0) {
             unsigned mask = modifier_mask_of(XK_Num_Lock);
@@ -74,6 +77,20 @@ uint32_t platform_lock_states() {
     if (num > 0) states |= platform_num_lock_on;
     if (caps > 0) states |= platform_caps_lock_on;
     return states;
+}
+
+} // namespace
+
+bool platform_keys_open() {
+    if (keys_display == nullptr) keys_display = platform_display_open();
+    return keys_display != nullptr;
+}
+
+uint32_t platform_lock_states() {
+    if (keys_display == nullptr || platform_display_broken(keys_display)) return last_lock_states;
+    const uint32_t states = lock_states_now();
+    if (!platform_display_broken(keys_display)) last_lock_states = states;
+    return last_lock_states;
 }
 
 platform_held_modifiers platform_modifiers_held() {

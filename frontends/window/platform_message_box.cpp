@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -205,7 +206,15 @@ Window create_box(Display* display, const std::string& caption, int32_t style, c
     return box;
 }
 
-// Waits for the answer to the box.
+// The answer of a box nobody can answer any more: its window destroyed by
+// another client, or its connection broken (the server gone, or the
+// connection cut). A Yes/No box is answered No, which ends the program
+// without its having finished; an OK box OK.
+int32_t answer_of_a_box_gone(int32_t style) { return is_yes_no(style) ? button_no : button_ok; }
+
+// Waits for the answer to the box. Between events it waits on the
+// connection's socket rather than in Xlib, and looks whether the
+// connection has broken: after a break no event ever comes.
 int32_t answer_box(Display* display, Window box, int32_t style, const platform_box_layout& layout,
                    const std::vector<std::string>& lines, const box_colours& colours) {
     GC gc = XCreateGC(display, box, 0, nullptr);
@@ -213,9 +222,27 @@ int32_t answer_box(Display* display, Window box, int32_t style, const platform_b
     int32_t pressed = -1;
     int32_t answer = -1;
     while (answer < 0) {
+        if (XPending(display) == 0) {
+            if (platform_display_broken(display)) {
+                answer = answer_of_a_box_gone(style);
+                break;
+            }
+            pollfd socket{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&socket, 1, 100);
+            continue;
+        }
         XEvent event{};
         XNextEvent(display, &event);
+        // What an event asks for (a key looked up, a window looked at)
+        // must not be asked of a connection that has broken meanwhile.
+        if (platform_display_broken(display)) {
+            answer = answer_of_a_box_gone(style);
+            break;
+        }
         switch (event.type) {
+        case DestroyNotify:
+            if (event.xdestroywindow.window == box) answer = answer_of_a_box_gone(style);
+            break;
         case MapNotify: {
             // Take the keyboard, so that Y, N, Enter and Escape reach the box
             // also where no window manager gives it the focus.

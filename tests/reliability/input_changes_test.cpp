@@ -1,7 +1,7 @@
-// An input that changes under the reader. Another program cuts the PLY file
-// (truncate) while plyconv --batch reads it: the run must fail, every time,
+// A PLY file that changes under the reader: cut by another program
+// (truncate) while plyconv --batch reads it, the run must fail every time,
 // with a row that names the cut, status 3, the old outputs left as they
-// were and no temporary file. A file that grows meanwhile (bytes appended
+// were and no temporary file; one that grows meanwhile (bytes appended
 // after its records) converts to exactly what an undisturbed run writes.
 //
 // The cuts land in the middle of the reading for sure: the run is stopped

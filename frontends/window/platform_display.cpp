@@ -24,8 +24,10 @@ constexpr int connection_slots = 8;
 std::atomic<Display*> connections[connection_slots];
 // Each connection's socket, for a look at whether the server has closed it
 // that does not touch the Display (which its thread may be closing), and
-// whether it has broken. Set by remember() before the connection is
-// published, cleared by forget() before it is closed.
+// whether it has broken. A slot is claimed by remember() before it sets
+// them and publishes the connection, and given back by forget() once it
+// has taken them away.
+std::atomic<bool> slot_claimed[connection_slots];
 std::atomic<int> connection_sockets[connection_slots];
 std::atomic<bool> connection_broken[connection_slots];
 
@@ -166,25 +168,27 @@ void after_broken_connection(Display*, void*) {
 
 void remember(Display* display) {
     for (int i = 0; i < connection_slots; ++i) {
-        if (connections[i].load(std::memory_order_relaxed) != nullptr) continue;
-        Display* empty = nullptr;
+        bool free = false;
+        // Acquire: pairs with the release in forget(); the slot's last user
+        // is done with it.
+        if (!slot_claimed[i].compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
         connection_sockets[i].store(ConnectionNumber(display), std::memory_order_relaxed);
         connection_broken[i].store(false, std::memory_order_relaxed);
         // Release: see is_ours; the socket and the broken flag are set
         // before the connection is published.
-        if (connections[i].compare_exchange_strong(empty, display, std::memory_order_release,
-                                                   std::memory_order_relaxed))
-            return;
+        connections[i].store(display, std::memory_order_release);
+        return;
     }
 }
 
 void forget(Display* display) {
     for (int i = 0; i < connection_slots; ++i) {
         if (connections[i].load(std::memory_order_relaxed) != display) continue;
-        connection_sockets[i].store(-1, std::memory_order_relaxed);
         // Relaxed: the connection is closed right after by this thread; no
         // other data is published through the slot.
         connections[i].store(nullptr, std::memory_order_relaxed);
+        connection_sockets[i].store(-1, std::memory_order_relaxed);
+        slot_claimed[i].store(false, std::memory_order_release);
         return;
     }
 }

@@ -58,9 +58,9 @@ void (*server_lost_callback)() = nullptr;
 std::atomic<bool> server_lost_told{false};
 
 // How long a break met on one connection is looked into: a server that
-// goes closes all its connections within this, one cut by another client
-// leaves the others open.
-constexpr int server_look_ms = 250;
+// goes closes all its connections within this (they go together, as its
+// process ends), one cut by another client leaves the others open.
+constexpr int server_look_ms = 100;
 
 bool is_ours(Display* display) {
     for (auto& slot : connections) {
@@ -134,19 +134,20 @@ int filter_errors(Display* display, XErrorEvent* event) {
     return previous_handler != nullptr ? previous_handler(display, event) : 0;
 }
 
-// A connection has broken. Xlib ends the process when this returns unless
-// the connection's exit handler (after_broken_connection) returns too,
-// which ours do once the server is watched: the call that met the break
-// returns, and so does every later one on that connection. The watched
-// window's connection (freeglut's) is not ours: this never returns for it.
-// The window has gone with it, or the server has; whoever `gone` or `lost`
-// tells ends the process, and this thread waits for that.
+// A connection has broken. Xlib ends the process when this returns, so
+// once the server is watched it never does: the thread that met the break
+// waits here until the process ends (nothing that thread would do with the
+// connection could succeed). One of ours is marked broken, for whoever
+// waits on its thread (a box's caller). The watched window's connection
+// (freeglut's) takes the window with it. Either way the server may have
+// gone: then `lost` is told, else `gone` for the window's; whoever they
+// tell ends the process.
 int broken_connection(Display* display) {
     const int slot = slot_of(display);
     if (slot >= 0 && server_lost_callback != nullptr) {
-        connection_broken[slot].store(true, std::memory_order_relaxed);
+        connection_broken[slot].store(true, std::memory_order_release);
         if (server_gone(display)) tell_server_lost();
-        return 0;
+        for (;;) ::pause();
     }
     if (slot < 0 && watched_window.load(std::memory_order_relaxed) != 0 && window_gone_callback != nullptr) {
         if (server_lost_callback != nullptr && server_gone(nullptr))
@@ -156,14 +157,6 @@ int broken_connection(Display* display) {
         for (;;) ::pause();
     }
     return previous_io_handler != nullptr ? previous_io_handler(display) : 0;
-}
-
-// What Xlib does after broken_connection has returned for one of ours: it
-// would end the process. Once the server is watched the connection's user
-// sees it broken and stops; before, the process ends as Xlib's own handler
-// would end it.
-void after_broken_connection(Display*, void*) {
-    if (server_lost_callback == nullptr) std::exit(1);
 }
 
 void remember(Display* display) {
@@ -221,10 +214,7 @@ Display* platform_display_open() {
         previous_io_handler = XSetIOErrorHandler(broken_connection);
     });
     Display* display = XOpenDisplay(display_name);
-    if (display != nullptr) {
-        XSetIOErrorExitHandler(display, after_broken_connection, nullptr);
-        remember(display);
-    }
+    if (display != nullptr) remember(display);
     return display;
 }
 
@@ -260,5 +250,7 @@ void platform_display_watch_server(void (*lost)()) { server_lost_callback = lost
 
 bool platform_display_broken(Display* display) {
     const int slot = slot_of(display);
-    return slot >= 0 && connection_broken[slot].load(std::memory_order_relaxed);
+    // Acquire: pairs with the release in broken_connection (nothing more is
+    // published with it; the order keeps the flag's meaning simple).
+    return slot >= 0 && connection_broken[slot].load(std::memory_order_acquire);
 }

@@ -55,21 +55,22 @@ void platform_display_window_gone();
 
 // Watches the X server itself. When it goes away (killed, or the ssh
 // connection that carries it ends), every connection to it breaks. From
-// this call on, a broken connection never ends the process through Xlib:
-// - one of ours is marked broken (platform_display_broken): the call that
-//   met the break returns, and every later call on it returns at once
-//   without doing anything; its user stops using it;
-// - the first break met, on any connection, is looked into: when our other
-//   connections have been closed by the server too, the server has gone and
-//   `lost` is called, once, on the thread that met it. Otherwise only that
-//   one connection was cut (by another client): for the watched window's
-//   the window has gone (as platform_display_watch_window says), for one of
-//   ours its user sees it broken.
+// this call on, a broken connection never ends the process through Xlib,
+// and the thread that meets the break never comes back from the Xlib call
+// it was in: it waits there until the process ends. So our connections are
+// used only on threads the end of the program does not wait for (the
+// window thread, the lock-key thread of platform_keys_watch, a box's own
+// thread). Before it waits, the thread marks one of ours broken
+// (platform_display_broken) and looks into the break: when our other
+// connections have been closed by the server too, the server has gone and
+// `lost` is called, once. Otherwise only that one connection was cut (by
+// another client): for the watched window's, the window has gone (as
+// platform_display_watch_window says); for one of ours, whoever waits on
+// its thread sees it broken.
 // Call once, before the connections are used by other threads; `lost` must
 // return quickly.
 void platform_display_watch_server(void (*lost)());
 
 // Whether a connection of ours has broken (its server gone, or the
-// connection cut by another client). Any thread; for the thread that uses
-// the connection, after a call on it.
+// connection cut by another client). Any thread.
 bool platform_display_broken(Display* display);

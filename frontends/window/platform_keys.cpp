@@ -6,11 +6,19 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "frontends/window/platform_display.h"
 
 namespace {
 
 Display* keys_display = nullptr;
+
+// The states the lock-key thread read last. Relaxed: a polled value with
+// nothing else published through it.
+std::atomic<uint32_t> watched_states{0};
 
 // 1 when the indicator of that name is lit, 0 when it is dark, -1 when the
 // keyboard has no indicator of that name.
@@ -45,27 +53,24 @@ bool key_is_down(const char keys[32], KeySym keysym) {
     return (keys[code / 8] >> (code % 8)) & 1;
 }
 
-// The states last read, kept for a connection that has broken: what a call
-// on it returns then means nothing.
-uint32_t last_lock_states = 0;
+} // namespace
 
-bool broken() { return platform_display_broken(keys_display); }
+bool platform_keys_open() {
+    if (keys_display == nullptr) keys_display = platform_display_open();
+    return keys_display != nullptr;
+}
 
-// The lock-key states as the server has them now. Once the connection has
-// broken no call on it may follow: some (the key map's) would read replies
-// that never came.
-uint32_t lock_states_now() {
+uint32_t platform_lock_states() {
+    if (keys_display == nullptr) return 0;
     int caps = named_indicator("Caps Lock");
-    int num = broken() ? -1 : named_indicator("Num Lock");
-    int scroll = broken() ? -1 : named_indicator("Scroll Lock");
-    if (broken()) return 0;
+    int num = named_indicator("Num Lock");
+    int scroll = named_indicator("Scroll Lock");
     if (caps < 0 || num < 0) {
         // No named indicator: the locked modifiers say the same for Caps
         // Lock (the Lock modifier) and Num Lock (whichever modifier the
         // Num_Lock key sets). Scroll Lock has no modifier and stays off.
         XkbStateRec state{};
         XkbGetState(keys_display, XkbUseCoreKbd, &state);
-        if (broken()) return 0;
         if (caps < 0) caps = (state.locked_mods & LockMask) != 0;
         if (num < 0) {
             unsigned mask = modifier_mask_of(XK_Num_Lock);
@@ -79,19 +84,17 @@ uint32_t lock_states_now() {
     return states;
 }
 
-} // namespace
-
-bool platform_keys_open() {
-    if (keys_display == nullptr) keys_display = platform_display_open();
-    return keys_display != nullptr;
+void platform_keys_watch() {
+    watched_states.store(platform_lock_states(), std::memory_order_relaxed);
+    std::thread([] {
+        for (;;) {
+            watched_states.store(platform_lock_states(), std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(32));
+        }
+    }).detach();
 }
 
-uint32_t platform_lock_states() {
-    if (keys_display == nullptr || platform_display_broken(keys_display)) return last_lock_states;
-    const uint32_t states = lock_states_now();
-    if (!platform_display_broken(keys_display)) last_lock_states = states;
-    return last_lock_states;
-}
+uint32_t platform_lock_states_watched() { return watched_states.load(std::memory_order_relaxed); }
 
 platform_held_modifiers platform_modifiers_held() {
     platform_held_modifiers held;

@@ -15,7 +15,10 @@
 //   test platform_message_box_showing).
 //
 // Thread safety: any thread may show a box, several threads at once; the
-// calling thread waits until its box is answered.
+// calling thread waits until its box is answered. Each box is shown by a
+// thread of its own, on a connection of its own: a thread that meets a
+// broken connection never comes back (platform_display_watch_server), and
+// the caller must not be that thread.
 #pragma once
 
 #include <cstdint>

@@ -38,12 +38,10 @@ bool window_break_keys_watch(unsigned long window) {
 }
 
 void window_break_keys_poll() {
-    // A broken connection brings no more events: the watcher stops.
-    if (watch_display == nullptr || platform_display_broken(watch_display)) return;
+    if (watch_display == nullptr) return;
     while (XPending(watch_display) > 0) {
         XEvent event{};
         XNextEvent(watch_display, &event);
-        if (platform_display_broken(watch_display)) return;
         if (event.type == DestroyNotify && event.xdestroywindow.window == watched) {
             platform_display_window_gone();
             continue;

@@ -34,7 +34,9 @@ const char* program_name(char** argv) {
     return slash != nullptr ? slash + 1 : name;
 }
 
-uint32_t lock_states() { return platform_lock_states(); }
+// The lock states as the lock-key thread read them: the service thread,
+// which runs the exit sequence, makes no X call.
+uint32_t lock_states() { return platform_lock_states_watched(); }
 
 // The service thread's frame pass: a frame is built only while the program
 // lets the display follow the screen; the blink keeps counting either way.
@@ -126,11 +128,13 @@ void window_run(int argc, char** argv, void (*program)()) {
     // Run from the folder it was built in, the program works in its own
     // folder; installed, in the folder it was started from.
     startup_prepare(argc, argv, {.change_to_program_folder = !program_folder_is_system(program_folder())});
-    enter_real_key_states();
     // SIGINT, SIGTERM and the like end the window program in order too,
-    // and so does the end of the X server.
+    // and so does the end of the X server (watched before any other thread
+    // uses a connection).
     end_signals_install();
     platform_display_watch_server(display_lost);
+    enter_real_key_states();
+    platform_keys_watch();
     service_hooks hooks;
     hooks.frame_pass = frame_pass;
     hooks.lock_states = lock_states;

@@ -104,8 +104,6 @@ void process_end_at_once(int32_t exit_code) {
 
 void process_end_settle(int32_t exit_code) { settled_code.store(exit_code, std::memory_order_release); }
 
-bool process_end_settled() { return settled_code.load(std::memory_order_acquire) != no_settled_code; }
-
 void process_end_hold() {
     if (hold_depth++ == 0) {
         sigset_t ending_signals;

@@ -39,9 +39,6 @@ void process_end_add_signal_safe_hook(process_end_hook hook);
 // and its settling. Async-signal-safe.
 void process_end_settle(int32_t exit_code);
 
-// Whether an exit code has been settled.
-bool process_end_settled();
-
 // A hold on the end: work on files that must not be cut in two (a temporary
 // file made and entered on the list of those to remove, outputs put in
 // place). While it lasts, the calling thread takes none of the signals

@@ -2,12 +2,15 @@
 // conversion or discarded.
 #include "converter/output_files.h"
 
+#include <algorithm>
 #include <string>
 
+#include "converter/converter.h"
 #include "converter/converter_state.h"
 #include "converter/output_writer.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/process_end.h"
+#include "runtime/errors/run_state.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
 #include "runtime/files/temporary_files.h"
@@ -17,7 +20,7 @@ namespace {
 struct output_file {
     std::string written; // the name it is written under
     std::string target;  // the file it replaces (links followed)
-    bool in_place = false; // written under its own name: not a regular file
+    bool in_place = false; // written under its own name: a device
     bool put = false;      // put in place
 };
 
@@ -36,6 +39,18 @@ output_file& output_of(const output_writer& writer) {
 std::string folder_of(const std::string& name) {
     const size_t slash = name.rfind('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// An output that cannot be positioned: the files are written at positions
+// (the STL file's facet count last, over bytes 81 to 84), and what reaches
+// a pipe or a terminal could not be taken back if the run then failed.
+// Refused before any byte is written, naming the output and why.
+void refuse_unpositionable(const output_writer& writer, const char* what) {
+    const byte_string* name = writer.file_name();
+    std::string cause(reinterpret_cast<const char*>(name->bytes), static_cast<size_t>(std::max(name->length, 0)));
+    cause += std::string(" is ") + what + ", which cannot be positioned: the outputs are written at positions, " +
+             "the STL file's facet count last, at byte 81";
+    raise_error_because(error_path_file_access_error, cause);
 }
 
 } // namespace
@@ -61,10 +76,22 @@ void output_open(const output_writer& writer) {
     handle_name_info info;
     const bool exists = handle_look_up(target, true, &info) == handle_ok;
     if (exists && info.kind != handle_kind_regular) {
-        // A device, a FIFO (or a folder, which the open refuses): written
-        // in place as any open there would.
-        output.in_place = true;
+        // A FIFO or a socket is refused without an open, which would wait
+        // for a reader.
+        if (info.stream) {
+            refuse_unpositionable(writer, "a FIFO or a socket");
+            return;
+        }
+        // A device (or a folder, which the open refuses): written in place
+        // as any open there would, when it can be positioned.
         channel_open(name, mode, binary ? 0 : 3, 0, channel, 0, false);
+        if (error_is_pending()) return;
+        if (!channel_positionable(channel)) {
+            channel_close_discarding(channel);
+            refuse_unpositionable(writer, "a device");
+            return;
+        }
+        output.in_place = true;
         return;
     }
     if (exists && !info.writable) {
@@ -83,11 +110,22 @@ void outputs_put_in_place() {
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
         if (output_chosen.chosen[i]->close_line == 0) channel_close(output_chosen.chosen[i]->channel);
     if (error_is_pending()) return;
-    // All together: an end at once waits until all are in place.
+    // All together, one step that no ending signal splits. Under the hold
+    // this thread takes none of the signals that end the program and an end
+    // at once waits until the step is done. The renames are made only when
+    // no end has been ordered before (by a signal, taken on any thread, or
+    // the exit sequence): such a run puts nothing in place. Once all are in
+    // place the run has converted, and its status 0 is settled: a signal
+    // taken meanwhile by another thread, or after the hold (this thread's,
+    // held back until then), still ends the program, but says nothing else
+    // about the files.
     process_end_hold();
+    // Relaxed: set by a signal handler or the exit sequence and polled; one
+    // set just after this look is one that comes during the step.
+    const bool end_ordered = run_state.stop_program.load(std::memory_order_relaxed) != 0;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
         output_file& output = output_of(*output_chosen.chosen[i]);
-        if (error_is_pending()) break;
+        if (end_ordered || error_is_pending()) break;
         if (output.in_place) {
             output.put = true;
             continue;
@@ -95,6 +133,7 @@ void outputs_put_in_place() {
         temporary_put_in_place(output.written, output.target);
         output.put = !error_is_pending();
     }
+    if (outputs_in_place() == output_chosen.chosen_count) process_end_settle(converter_exit_converted);
     process_end_release();
 }
 

@@ -7,9 +7,15 @@
 //
 // An output name that is a symbolic link is followed to the file it names:
 // that file is replaced, and its temporary made beside it. A name that
-// reaches something other than a regular file (a device such as /dev/null,
-// a FIFO) is written in place, as a file opened there would be, and never
-// renamed over.
+// reaches a device that can be positioned (/dev/null) is written in place,
+// as a file opened there would be, and never renamed over. One that cannot
+// be positioned (a FIFO, a socket, a terminal) is refused before anything
+// is written: the outputs are written at positions, the STL file's facet
+// count last.
+//
+// The three are put in place as one step that no ending signal splits:
+// after a signal none is, and once all three are the run's status is
+// settled at 0 (process_end_settle), whatever signal comes.
 //
 // The temporary names are those of temporary_files.h: removed at every way
 // out of the process unless put in place first.
@@ -30,13 +36,15 @@ void outputs_begin();
 // temporary file beside the file the name reaches, or that file itself in
 // place (see above); binary mode for a facet writer, output mode for a text
 // writer. An existing regular file this process may not write is refused as
-// an open for writing is (70, Permission denied). Errors otherwise as
-// channel_open's.
+// an open for writing is (70, Permission denied); one that cannot be
+// positioned with 75 (Path/File access error), the cause naming it. Errors
+// otherwise as channel_open's.
 void output_open(const output_writer& writer);
 
 // Closes the channels of the writers that are closed as they are put in
 // place (the STL file's) and puts the chosen writers' outputs in place, in
-// the order of the writers' table. On a failure raises its error (as
+// the order of the writers' table, unless an end of the program has been
+// ordered. On a failure raises its error (as
 // temporary_put_in_place) and stops there.
 void outputs_put_in_place();
 

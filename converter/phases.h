@@ -25,4 +25,4 @@ void ply_print_header_fault(); // 153: the row naming why the header cannot be r
 bool ply_map_body();
 void ply_read_vertices();      // 194-207
 void ply_read_faces();         // 228-289, each face's facet included
-void ply_check_body_end();     // 290: whether the face records ran past the file's end
+void ply_check_body_end();     // 290: whether the face records ran past the file's end, or the file was cut since

@@ -40,10 +40,21 @@ void set_fault(ply_layout* layout, std::string row) {
     if (layout->fault.empty()) layout->fault = std::move(row);
 }
 
-// "element NAME COUNT": the count as a whole number of records. A missing
-// count is 0 (the element is then not found); a count that is negative, not
-// a whole number or not a number at all is a fault.
-void take_element(ply_layout* layout, const std::vector<std::string_view>& words, int64_t line_number) {
+// The text of a line from its word `first` to the end of its last word,
+// blanks inside kept as they stand.
+std::string text_from_word(std::string_view line, const std::vector<std::string_view>& words, size_t first) {
+    const std::string_view& last = words.back();
+    const size_t start = static_cast<size_t>(words[first].data() - line.data());
+    const size_t end = static_cast<size_t>(last.data() - line.data()) + last.size();
+    return std::string(line.substr(start, end - start));
+}
+
+// "element NAME COUNT": the count as a whole number of records, one word. A
+// missing count is 0 (the element is then not found); a count that is
+// negative, not a whole number, not a number at all or more than one word
+// is a fault.
+void take_element(ply_layout* layout, std::string_view line, const std::vector<std::string_view>& words,
+                  int64_t line_number) {
     if (words.size() < 2) {
         set_fault(layout, "Header line " + std::to_string(line_number) + ": element without a name");
         return;
@@ -55,12 +66,14 @@ void take_element(ply_layout* layout, const std::vector<std::string_view>& words
     ply_element element;
     element.name = std::string(words[1]);
     if (words.size() >= 3) {
-        const std::string text(words[2]);
+        // Everything after the name is the count's text: "1 0" is no count
+        // of one (its second word would be left unread), but no number.
+        const std::string text = text_from_word(line, words, 2);
         const std::string what = "Element " + element.name + " count ";
         char* end = nullptr;
         const long double value = std::strtold(text.c_str(), &end);
         const bool decimal = text.find_first_not_of("0123456789+-.eE") == std::string::npos;
-        if (!decimal || end == text.c_str() || *end != '\0' || std::isnan(value)) {
+        if (words.size() > 3 || !decimal || end == text.c_str() || *end != '\0' || std::isnan(value)) {
             set_fault(layout, what + "is not a number: " + text);
         } else if (value < 0) {
             set_fault(layout, what + "is negative: " + text);
@@ -210,7 +223,7 @@ void ply_layout_start(ply_layout* layout) { *layout = ply_layout{}; }
 void ply_layout_take_line(ply_layout* layout, std::string_view line, int64_t line_number) {
     const std::vector<std::string_view> words = words_of(line);
     if (words.empty() || words[0] == "comment" || words[0] == "obj_info") return;
-    if (words[0] == "element") return take_element(layout, words, line_number);
+    if (words[0] == "element") return take_element(layout, line, words, line_number);
     if (words[0] == "property") return take_property(layout, words, line_number);
     std::string shown(line.substr(0, 40));
     set_fault(layout, "Header line " + std::to_string(line_number) + " not understood: " + shown);

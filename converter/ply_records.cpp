@@ -7,7 +7,10 @@
 // records are skipped by their declared sizes, and the file must be long
 // enough for every vertex record and for the smallest face records the
 // header promises. A face whose index list runs past the end of the file, or
-// whose corner names no vertex, stops the conversion with a row that says so.
+// whose corner names no vertex, stops the conversion with a row that says so,
+// and so does a file that no longer holds every record once they are read
+// (cut by another program meanwhile).
+#include <algorithm>
 #include <string>
 
 #include "converter/converter_state.h"
@@ -186,5 +189,28 @@ void ply_check_body_end() {
     // that ends before it holds less than the header promises.
     converter_state& s = converter;
     s.body_ended_early = extended(s.read_position) - 1 > static_cast<long double>(s.ply_length);
-    if (s.body_ended_early) s.body_fault = "File ends inside the face records";
+    if (s.body_ended_early) {
+        s.body_fault = "File ends inside the face records";
+        return;
+    }
+    // The file as it is now. A read past a file's end gives zeros, as a
+    // file shorter than its header promises gives them; so a file cut while
+    // its records were read (by another program) would convert, its records
+    // past the cut read as zeros, into meshes that have lost their faces.
+    // The records read all lie before the last byte of the vertices or of
+    // the faces, whichever comes later: a file that no longer reaches that
+    // byte was cut meanwhile. A file that has grown meanwhile still holds
+    // every record where it was.
+    const long double vertex_end =
+        extended(s.vertex_start) - 1 + static_cast<long double>(s.vertex_count) * ply_vertices(s.layout).record_bytes;
+    const long double body_end = std::max(vertex_end, extended(s.read_position) - 1);
+    const int64_t length_now = channel_length_now(12);
+    if (length_now < 0) {
+        s.body_fault = "The PLY file's length cannot be told";
+    } else if (static_cast<long double>(length_now) < body_end) {
+        s.body_fault = "PLY file cut while it was read: " +
+                       std::string(reinterpret_cast<const char*>(s.input_name.bytes),
+                                   static_cast<size_t>(std::max(s.input_name.length, 0))) +
+                       " now ends at byte " + std::to_string(length_now);
+    }
 }

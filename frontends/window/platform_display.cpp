@@ -1,8 +1,10 @@
 // Opening and closing our X connections; the error filter that keeps a
 // failed best-effort request on one of them from ending the process, and the
-// watch on the end of the console window.
+// watches on the end of the console window and of the X server.
 #include "frontends/window/platform_display.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +22,14 @@ const char* display_name = nullptr;
 // slot still works, its errors are then just not filtered.
 constexpr int connection_slots = 8;
 std::atomic<Display*> connections[connection_slots];
+// Each connection's socket, for a look at whether the server has closed it
+// that does not touch the Display (which its thread may be closing), and
+// whether it has broken. A slot is claimed by remember() before it sets
+// them and publishes the connection, and given back by forget() once it
+// has taken them away.
+std::atomic<bool> slot_claimed[connection_slots];
+std::atomic<int> connection_sockets[connection_slots];
+std::atomic<bool> connection_broken[connection_slots];
 
 XErrorHandler previous_handler = nullptr;
 XIOErrorHandler previous_io_handler = nullptr;
@@ -41,6 +51,17 @@ std::atomic<int> glx_first_error{-1}; // -1: the display has no GLX
 void (*window_gone_callback)() = nullptr;
 std::atomic<bool> window_gone_told{false};
 
+// The watch on the server: set once by platform_display_watch_server
+// before other threads use connections; the flag says whether `lost` has
+// been called. Relaxed: only which caller comes first matters.
+void (*server_lost_callback)() = nullptr;
+std::atomic<bool> server_lost_told{false};
+
+// How long a break met on one connection is looked into: a server that
+// goes closes all its connections within this (they go together, as its
+// process ends), one cut by another client leaves the others open.
+constexpr int server_look_ms = 100;
+
 bool is_ours(Display* display) {
     for (auto& slot : connections) {
         // Acquire pairs with the release store in remember(): a connection
@@ -49,6 +70,48 @@ bool is_ours(Display* display) {
         if (slot.load(std::memory_order_acquire) == display) return true;
     }
     return false;
+}
+
+// The slot of one of our connections, or -1.
+int slot_of(Display* display) {
+    for (int i = 0; i < connection_slots; ++i) {
+        // Acquire: see is_ours.
+        if (connections[i].load(std::memory_order_acquire) == display) return i;
+    }
+    return -1;
+}
+
+// Whether the X server has gone: our connections other than the one that
+// broke (which may be none of ours) have been closed by it too. A socket
+// whose other end has closed reports a hang-up; the sockets are looked at
+// for a while, as a server that ends closes them one after the other.
+// With no other connection to look at, the break is taken for the server's.
+bool server_gone(Display* broken) {
+    if (server_lost_told.load(std::memory_order_relaxed)) return true;
+    pollfd sockets[connection_slots];
+    nfds_t count = 0;
+    for (int i = 0; i < connection_slots; ++i) {
+        // Acquire: the socket was stored before the connection was published.
+        Display* display = connections[i].load(std::memory_order_acquire);
+        const int socket = connection_sockets[i].load(std::memory_order_relaxed);
+        if (display == nullptr || display == broken || socket < 0) continue;
+        if (connection_broken[i].load(std::memory_order_relaxed)) continue;
+        sockets[count++] = pollfd{socket, POLLRDHUP, 0};
+    }
+    if (count == 0) return true;
+    const timespec step = {0, 10 * 1000 * 1000};
+    for (int waited = 0; waited <= server_look_ms; waited += 10) {
+        if (::poll(sockets, count, 0) > 0) {
+            for (nfds_t i = 0; i < count; ++i)
+                if (sockets[i].revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+        }
+        ::nanosleep(&step, nullptr);
+    }
+    return false;
+}
+
+void tell_server_lost() {
+    if (!server_lost_told.exchange(true, std::memory_order_relaxed)) server_lost_callback();
 }
 
 // Whether the error says that the watched window no longer exists.
@@ -71,31 +134,55 @@ int filter_errors(Display* display, XErrorEvent* event) {
     return previous_handler != nullptr ? previous_handler(display, event) : 0;
 }
 
-// A connection has broken. Xlib ends the process when this returns, so for
-// the watched window's connection it never does: the window has gone with
-// it, whoever `gone` tells ends the process, and this thread waits for that.
+// A connection has broken. Xlib ends the process when this returns, so
+// once the server is watched it never does: the thread that met the break
+// waits here until the process ends (nothing that thread would do with the
+// connection could succeed). One of ours is marked broken, for whoever
+// waits on its thread (a box's caller). The watched window's connection
+// (freeglut's) takes the window with it. Either way the server may have
+// gone: then `lost` is told, else `gone` for the window's; whoever they
+// tell ends the process.
 int broken_connection(Display* display) {
-    if (!is_ours(display) && watched_window.load(std::memory_order_relaxed) != 0 && window_gone_callback != nullptr) {
-        platform_display_window_gone();
+    const int slot = slot_of(display);
+    if (slot >= 0 && server_lost_callback != nullptr) {
+        connection_broken[slot].store(true, std::memory_order_release);
+        if (server_gone(display)) tell_server_lost();
+        for (;;) ::pause();
+    }
+    if (slot < 0 && watched_window.load(std::memory_order_relaxed) != 0 && window_gone_callback != nullptr) {
+        if (server_lost_callback != nullptr && server_gone(nullptr))
+            tell_server_lost();
+        else
+            platform_display_window_gone();
         for (;;) ::pause();
     }
     return previous_io_handler != nullptr ? previous_io_handler(display) : 0;
 }
 
 void remember(Display* display) {
-    for (auto& slot : connections) {
-        Display* empty = nullptr;
-        // Release: see is_ours.
-        if (slot.compare_exchange_strong(empty, display, std::memory_order_release, std::memory_order_relaxed)) return;
+    for (int i = 0; i < connection_slots; ++i) {
+        bool free = false;
+        // Acquire: pairs with the release in forget(); the slot's last user
+        // is done with it.
+        if (!slot_claimed[i].compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
+        connection_sockets[i].store(ConnectionNumber(display), std::memory_order_relaxed);
+        connection_broken[i].store(false, std::memory_order_relaxed);
+        // Release: see is_ours; the socket and the broken flag are set
+        // before the connection is published.
+        connections[i].store(display, std::memory_order_release);
+        return;
     }
 }
 
 void forget(Display* display) {
-    for (auto& slot : connections) {
-        Display* ours = display;
+    for (int i = 0; i < connection_slots; ++i) {
+        if (connections[i].load(std::memory_order_relaxed) != display) continue;
         // Relaxed: the connection is closed right after by this thread; no
         // other data is published through the slot.
-        if (slot.compare_exchange_strong(ours, nullptr, std::memory_order_relaxed)) return;
+        connections[i].store(nullptr, std::memory_order_relaxed);
+        connection_sockets[i].store(-1, std::memory_order_relaxed);
+        slot_claimed[i].store(false, std::memory_order_release);
+        return;
     }
 }
 
@@ -157,4 +244,13 @@ void platform_display_window_gone() {
     // Relaxed: only which caller comes first matters.
     if (window_gone_told.exchange(true, std::memory_order_relaxed)) return;
     if (window_gone_callback != nullptr) window_gone_callback();
+}
+
+void platform_display_watch_server(void (*lost)()) { server_lost_callback = lost; }
+
+bool platform_display_broken(Display* display) {
+    const int slot = slot_of(display);
+    // Acquire: pairs with the release in broken_connection (nothing more is
+    // published with it; the order keeps the flag's meaning simple).
+    return slot >= 0 && connection_broken[slot].load(std::memory_order_acquire);
 }

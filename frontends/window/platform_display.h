@@ -7,8 +7,9 @@
 // make are best effort: a focus change or a look at a window that has just
 // gone). Errors on any other connection (freeglut's) go on to the handler
 // that was in place before, Xlib's default one, which ends the process;
-// so does a connection that breaks. The one exception is the end of the
-// watched window (platform_display_watch_window).
+// so does a connection that breaks. The exceptions are the end of the
+// watched window (platform_display_watch_window) and of the X server
+// (platform_display_watch_server).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -51,3 +52,25 @@ void platform_display_watch_window(unsigned long window, void (*gone)());
 
 // The watched window has gone: calls `gone` unless it was called already.
 void platform_display_window_gone();
+
+// Watches the X server itself. When it goes away (killed, or the ssh
+// connection that carries it ends), every connection to it breaks. From
+// this call on, a broken connection never ends the process through Xlib,
+// and the thread that meets the break never comes back from the Xlib call
+// it was in: it waits there until the process ends. So our connections are
+// used only on threads the end of the program does not wait for (the
+// window thread, the lock-key thread of platform_keys_watch, a box's own
+// thread). Before it waits, the thread marks one of ours broken
+// (platform_display_broken) and looks into the break: when our other
+// connections have been closed by the server too, the server has gone and
+// `lost` is called, once. Otherwise only that one connection was cut (by
+// another client): for the watched window's, the window has gone (as
+// platform_display_watch_window says); for one of ours, whoever waits on
+// its thread sees it broken.
+// Call once, before the connections are used by other threads; `lost` must
+// return quickly.
+void platform_display_watch_server(void (*lost)());
+
+// Whether a connection of ours has broken (its server gone, or the
+// connection cut by another client). Any thread.
+bool platform_display_broken(Display* display);

@@ -6,11 +6,19 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "frontends/window/platform_display.h"
 
 namespace {
 
 Display* keys_display = nullptr;
+
+// The states the lock-key thread read last. Relaxed: a polled value with
+// nothing else published through it.
+std::atomic<uint32_t> watched_states{0};
 
 // 1 when the indicator of that name is lit, 0 when it is dark, -1 when the
 // keyboard has no indicator of that name.
@@ -75,6 +83,18 @@ uint32_t platform_lock_states() {
     if (caps > 0) states |= platform_caps_lock_on;
     return states;
 }
+
+void platform_keys_watch() {
+    watched_states.store(platform_lock_states(), std::memory_order_relaxed);
+    std::thread([] {
+        for (;;) {
+            watched_states.store(platform_lock_states(), std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(32));
+        }
+    }).detach();
+}
+
+uint32_t platform_lock_states_watched() { return watched_states.load(std::memory_order_relaxed); }
 
 platform_held_modifiers platform_modifiers_held() {
     platform_held_modifiers held;

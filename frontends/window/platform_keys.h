@@ -3,7 +3,8 @@
 //
 // Thread safety: platform_keys_open runs once on the first thread before the
 // other threads start; afterwards the reads are made by one thread at a time
-// (start-up, then only the service thread).
+// (start-up, then only the lock-key thread of platform_keys_watch, whose
+// states any thread may take).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,17 @@ bool platform_keys_open();
 // The toggle states of Scroll Lock, Num Lock and Caps Lock (the bits above),
 // from the keyboard's indicators.
 uint32_t platform_lock_states();
+
+// Starts the lock-key thread: it reads the lock states (as
+// platform_lock_states) about every 32 ms, so that the threads that want
+// them never wait on the display, and never meet its end: a thread that
+// meets a broken connection does not come back (platform_display.h).
+// Called once, after the reads of start-up.
+void platform_keys_watch();
+
+// The lock states the lock-key thread read last (those of start-up before
+// its first read).
+uint32_t platform_lock_states_watched();
 
 // Which modifier keys are held down at this moment.
 struct platform_held_modifiers {

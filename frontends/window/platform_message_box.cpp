@@ -5,10 +5,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "frontends/window/platform_display.h"
 #include "runtime/console/vga_font.h"
@@ -205,6 +208,12 @@ Window create_box(Display* display, const std::string& caption, int32_t style, c
     return box;
 }
 
+// The answer of a box nobody can answer any more: its window destroyed by
+// another client, or its connection broken (the server gone, or the
+// connection cut). A Yes/No box is answered No, which ends the program
+// without its having finished; an OK box OK.
+int32_t answer_of_a_box_gone(int32_t style) { return is_yes_no(style) ? button_no : button_ok; }
+
 // Waits for the answer to the box.
 int32_t answer_box(Display* display, Window box, int32_t style, const platform_box_layout& layout,
                    const std::vector<std::string>& lines, const box_colours& colours) {
@@ -216,6 +225,9 @@ int32_t answer_box(Display* display, Window box, int32_t style, const platform_b
         XEvent event{};
         XNextEvent(display, &event);
         switch (event.type) {
+        case DestroyNotify:
+            if (event.xdestroywindow.window == box) answer = answer_of_a_box_gone(style);
+            break;
         case MapNotify: {
             // Take the keyboard, so that Y, N, Enter and Escape reach the box
             // also where no window manager gives it the focus.
@@ -327,15 +339,34 @@ void platform_message_box_set_owner(unsigned long window) { owner_window.store(w
 
 bool platform_message_box_showing() { return open_boxes.load(std::memory_order_relaxed) > 0; }
 
-int32_t platform_message_box(const std::string& text, const std::string& caption, int32_t style) {
+namespace {
+
+// One box, shown by a thread of its own. The caller waits for its answer
+// there, or for the break of its connection: a thread that meets a broken
+// connection never comes back from Xlib (platform_display_watch_server), so
+// the caller answers for it. Shared by both, it lives as long as either.
+struct box_job {
+    std::string text, caption;
+    int32_t style = 0;
+    // The box's connection, once open. Release/acquire: published by the
+    // box's thread, read by the caller.
+    std::atomic<Display*> display{nullptr};
+    // The answer, -1 until the box's thread has one. Release/acquire: the
+    // box's thread is done with the connection before it is stored.
+    std::atomic<int32_t> answer{-1};
+};
+
+// The box's thread: the dialog from its first request to its last.
+void show_box(const std::shared_ptr<box_job>& job) {
     Display* display = platform_display_open();
     if (display == nullptr) {
-        write_to_standard_error(text, caption);
-        return button_failed;
+        write_to_standard_error(job->text, job->caption);
+        job->answer.store(button_failed, std::memory_order_release);
+        return;
     }
-    open_boxes.fetch_add(1, std::memory_order_relaxed);
-
-    const std::vector<std::string> lines = platform_message_box_lines(text);
+    job->display.store(display, std::memory_order_release);
+    const int32_t style = job->style;
+    const std::vector<std::string> lines = platform_message_box_lines(job->text);
     const platform_box_layout layout = platform_message_box_layout(lines, style);
     const int screen = DefaultScreen(display);
     const box_colours colours{colour(display, 212, 208, 200, WhitePixel(display, screen)), BlackPixel(display, screen),
@@ -346,7 +377,7 @@ int32_t platform_message_box(const std::string& text, const std::string& caption
     int revert_before = RevertToParent;
     XGetInputFocus(display, &focus_before, &revert_before);
 
-    Window box = create_box(display, caption, style, layout, owner, colours);
+    Window box = create_box(display, job->caption, style, layout, owner, colours);
     XMapRaised(display, box);
     const int32_t answer = answer_box(display, box, style, layout, lines, colours);
 
@@ -360,7 +391,30 @@ int32_t platform_message_box(const std::string& text, const std::string& caption
     if (focus_now == box && focus_before != None && focus_before != PointerRoot && focus_before != box)
         XSetInputFocus(display, focus_before, revert_before, CurrentTime);
     platform_display_close(display);
+    job->answer.store(answer, std::memory_order_release);
+}
 
+} // namespace
+
+int32_t platform_message_box(const std::string& text, const std::string& caption, int32_t style) {
+    open_boxes.fetch_add(1, std::memory_order_relaxed);
+    auto job = std::make_shared<box_job>();
+    job->text = text;
+    job->caption = caption;
+    job->style = style;
+    std::thread(show_box, job).detach();
+    const timespec step = {0, 10 * 1000 * 1000};
+    int32_t answer = -1;
+    for (;;) {
+        answer = job->answer.load(std::memory_order_acquire);
+        if (answer >= 0) break;
+        Display* display = job->display.load(std::memory_order_acquire);
+        if (display != nullptr && platform_display_broken(display)) {
+            answer = answer_of_a_box_gone(style);
+            break;
+        }
+        ::nanosleep(&step, nullptr);
+    }
     open_boxes.fetch_sub(1, std::memory_order_relaxed);
     return answer;
 }

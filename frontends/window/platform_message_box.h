@@ -8,11 +8,17 @@
 // - It is answered with the mouse or with the keys Y (Yes), N (No), Enter
 //   (the default button: Yes, or OK) and Escape (No, or OK). Its close box
 //   answers an OK box with OK; a Yes/No box must be answered with a button.
+// - A box that nobody can answer any more, its window destroyed by another
+//   client or its connection broken (the X server gone, or the connection
+//   cut), is answered No (a Yes/No box) or OK: it is never waited for.
 // - While it is open the console window takes no keys (the key callbacks
 //   test platform_message_box_showing).
 //
 // Thread safety: any thread may show a box, several threads at once; the
-// calling thread waits until its box is answered.
+// calling thread waits until its box is answered. Each box is shown by a
+// thread of its own, on a connection of its own: a thread that meets a
+// broken connection never comes back (platform_display_watch_server), and
+// the caller must not be that thread.
 #pragma once
 
 #include <cstdint>

@@ -34,7 +34,9 @@ const char* program_name(char** argv) {
     return slash != nullptr ? slash + 1 : name;
 }
 
-uint32_t lock_states() { return platform_lock_states(); }
+// The lock states as the lock-key thread read them: the service thread,
+// which runs the exit sequence, makes no X call.
+uint32_t lock_states() { return platform_lock_states_watched(); }
 
 // The service thread's frame pass: a frame is built only while the program
 // lets the display follow the screen; the blink keeps counting either way.
@@ -78,6 +80,16 @@ void close_callback() {
 // freeglut's calls there).
 void window_gone() { close_callback(); }
 
+// The X server has gone (killed, or the ssh connection carrying it ended):
+// nothing can be shown or typed any more. The program ends through the exit
+// sequence, as an ending signal ends it (the outputs of a conversion under
+// way are not put in place, the temporary files go, and an end that does
+// not come within end_signals_orderly_seconds comes at once), with a status
+// that says it did not finish. Whichever thread meets the loss first.
+constexpr int32_t display_lost_exit_code = 1;
+
+void display_lost() { end_signals_end_in_order(display_lost_exit_code); }
+
 // Whether the display has OpenGL (the GLX extension). freeglut would end the
 // process from inside glutInit without it, with the other threads running.
 bool display_has_opengl() {
@@ -116,9 +128,13 @@ void window_run(int argc, char** argv, void (*program)()) {
     // Run from the folder it was built in, the program works in its own
     // folder; installed, in the folder it was started from.
     startup_prepare(argc, argv, {.change_to_program_folder = !program_folder_is_system(program_folder())});
-    enter_real_key_states();
-    // SIGINT, SIGTERM and the like end the window program in order too.
+    // SIGINT, SIGTERM and the like end the window program in order too,
+    // and so does the end of the X server (watched before any other thread
+    // uses a connection).
     end_signals_install();
+    platform_display_watch_server(display_lost);
+    enter_real_key_states();
+    platform_keys_watch();
     service_hooks hooks;
     hooks.frame_pass = frame_pass;
     hooks.lock_states = lock_states;

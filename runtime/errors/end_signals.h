@@ -19,9 +19,14 @@
 //   SIGPIPE does not count: it comes from the same pipe nobody reads, not
 //   from someone who insists.
 //
+// The same orderly end serves a cause that is no signal (the window
+// program's X server gone): end_signals_end_in_order.
+//
 // Thread safety: the handler only touches lock-free atomics and calls
 // async-signal-safe functions (run_request_end, process_end_at_once).
 #pragma once
+
+#include <cstdint>
 
 inline constexpr unsigned end_signals_orderly_seconds = 3;
 
@@ -31,3 +36,11 @@ void end_signals_install();
 
 // Whether an ending signal has come.
 bool end_signals_received();
+
+// Ends the program in order as the first ending signal does, with this exit
+// code, for a cause that is no signal: the end is requested, and an orderly
+// end that has not ended the process within end_signals_orderly_seconds
+// ends it at once with the same code. Nothing more when an orderly end is
+// under way already; an ending signal after it ends the process at once.
+// Async-signal-safe; any thread, after end_signals_install.
+void end_signals_end_in_order(int32_t exit_code);

@@ -26,6 +26,20 @@ hook_list ordered_hooks;
 hook_list signal_safe_hooks;
 std::atomic<bool> ending{false};
 
+// The settled exit code, or no_settled_code. Lock-free: read in signal
+// handlers.
+constexpr int32_t no_settled_code = -1;
+std::atomic<int32_t> settled_code{no_settled_code};
+static_assert(std::atomic<int32_t>::is_always_lock_free, "the settled code is read in signal handlers");
+
+// The code an end that names exit_code ends with. Acquire: pairs with the
+// release in process_end_settle, so that the work settled is done (a hold
+// covers it too).
+int32_t final_code(int32_t exit_code) {
+    const int32_t settled = settled_code.load(std::memory_order_acquire);
+    return settled != no_settled_code ? settled : exit_code;
+}
+
 // Holds on the end: how many, over all threads (lock-free, read in signal
 // handlers), and how deep on this thread (the signal mask is set at the
 // outermost).
@@ -77,7 +91,7 @@ void process_end(int32_t exit_code) {
         run(signal_safe_hooks);
         std::fflush(stdout);
         std::fflush(stderr);
-        _exit(exit_code);
+        _exit(final_code(exit_code));
     }
     for (;;) pause();
 }
@@ -85,8 +99,10 @@ void process_end(int32_t exit_code) {
 void process_end_at_once(int32_t exit_code) {
     wait_for_holds();
     run(signal_safe_hooks);
-    _exit(exit_code);
+    _exit(final_code(exit_code));
 }
+
+void process_end_settle(int32_t exit_code) { settled_code.store(exit_code, std::memory_order_release); }
 
 void process_end_hold() {
     if (hold_depth++ == 0) {

@@ -30,6 +30,15 @@ void process_end_add_signal_safe_hook(process_end_hook hook);
 // at most. Async-signal-safe.
 [[noreturn]] void process_end_at_once(int32_t exit_code);
 
+// Settles the exit code: from now on the process ends with this one,
+// whatever ends it (process_end, an end at once, a signal in order or at
+// once) and whatever code that end names. For a run whose outcome is
+// decided and must be reported so: a conversion whose outputs are all in
+// place has converted, and a signal that comes after cannot undo that.
+// Call under a hold (below), so that no end at once comes between the work
+// and its settling. Async-signal-safe.
+void process_end_settle(int32_t exit_code);
+
 // A hold on the end: work on files that must not be cut in two (a temporary
 // file made and entered on the list of those to remove, outputs put in
 // place). While it lasts, the calling thread takes none of the signals

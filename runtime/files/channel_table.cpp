@@ -299,6 +299,16 @@ void channel_close_discarding(int32_t channel) {
     table_unbind(it);
 }
 
+bool channel_positionable(int32_t channel) {
+    bool can = false;
+    return handle_positionable(channel_slot_of(channel), &can) == handle_ok && can;
+}
+
+int64_t channel_length_now(int32_t channel) {
+    int64_t size = 0;
+    return handle_size_now(channel_slot_of(channel), &size) == handle_ok ? size : -1;
+}
+
 void channel_close_all() {
     if (error_is_pending()) return;
     while (!channel_table.empty()) {

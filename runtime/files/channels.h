@@ -71,6 +71,19 @@ void channel_close(int32_t channel);
 // holds of its file: for a file about to be removed. Raises nothing.
 void channel_close_discarding(int32_t channel);
 
+// Whether the file bound to a channel can be positioned (a regular file, a
+// block device, /dev/null), as transfers at positions need; false for one
+// that takes its bytes only in order (a terminal, a pipe) and for a number
+// not bound. Raises nothing.
+bool channel_positionable(int32_t channel);
+
+// The length in bytes of the file bound to a channel as the OS has it now,
+// asked at once: a file another program changes meanwhile is seen as it is
+// (channel_length gives what the file layer holds). What the file layer
+// still holds to write is not counted. -1 when the number is not bound or
+// the length cannot be told. Raises nothing.
+int64_t channel_length_now(int32_t channel);
+
 // Closes every bound channel in ascending order.
 void channel_close_all();
 

@@ -158,6 +158,13 @@ handle_status handle_write_out_all();
 handle_status handle_filter_lines(int32_t slot, handle_line_filter filter);
 
 handle_status handle_size(int32_t slot, int64_t* size);
+// The size of the open file as the OS tells it now, whatever the layer
+// holds or believes of it: a file cut or grown by another program since
+// shows its new size.
+handle_status handle_size_now(int32_t slot, int64_t* size);
+// Whether the open file can be positioned (a regular file, a block device,
+// /dev/null) rather than take its bytes only in order (a terminal, a pipe).
+handle_status handle_positionable(int32_t slot, bool* can);
 
 // --- Files by name (handle_names.cpp) ---
 

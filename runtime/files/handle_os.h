@@ -60,6 +60,7 @@ struct handle_name_info {
     handle_name_kind kind = handle_kind_regular;
     handle_file_id id;
     bool writable = false; // this process may write the file (links followed)
+    bool stream = false;   // a FIFO or a socket: it cannot be positioned, and an open may wait for its other end
 };
 
 struct handle_dir_entry {
@@ -139,6 +140,10 @@ struct handle_os_calls {
     // it; *reopen_name reaches the same file for another open while that
     // handle is open; *folder is the folder it was made in.
     handle_status (*make_spool)(int64_t* os_handle, std::string* reopen_name, std::string* folder);
+    // Whether the open file can be positioned (a regular file, a block
+    // device, /dev/null) or takes its bytes only in order (a terminal, a
+    // pipe).
+    handle_status (*positionable)(int64_t os_handle, bool* can);
 };
 
 // The failure kinds refused as handle_access_refused is.

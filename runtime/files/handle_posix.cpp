@@ -220,6 +220,7 @@ handle_status posix_look_up(const char* name, bool follow_links, handle_name_inf
                                           : handle_kind_other;
     info->id = {static_cast<uint64_t>(found.st_dev), static_cast<uint64_t>(found.st_ino)};
     info->writable = ::access(name, W_OK) == 0;
+    info->stream = S_ISFIFO(found.st_mode) || S_ISSOCK(found.st_mode);
     return handle_ok;
 }
 
@@ -309,11 +310,17 @@ handle_status posix_make_spool(int64_t* os_handle, std::string* reopen_name, std
     return handle_ok;
 }
 
+handle_status posix_positionable(int64_t os_handle, bool* can) {
+    *can = ::lseek(static_cast<int>(os_handle), 0, SEEK_CUR) >= 0;
+    if (!*can && errno != ESPIPE) return failure();
+    return handle_ok;
+}
+
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
     posix_remove_quietly, posix_directory_writable, posix_look_up, posix_read_link, posix_replace,
-    posix_change_directory, posix_open_stream, posix_read_stream, posix_make_spool,
+    posix_change_directory, posix_open_stream, posix_read_stream, posix_make_spool, posix_positionable,
 };
 
 } // namespace

@@ -223,3 +223,17 @@ handle_status handle_size(int32_t slot, int64_t* size) {
     *size = std::max(s->os_size, buffer.length > 0 ? buffer.start + buffer.length : 0);
     return handle_ok;
 }
+
+handle_status handle_size_now(int32_t slot, int64_t* size) {
+    *size = 0;
+    const handle_slot* s = handle_slot_at(slot);
+    if (s == nullptr) return handle_invalid_slot;
+    return handle_os.size(s->os_handle, size);
+}
+
+handle_status handle_positionable(int32_t slot, bool* can) {
+    *can = false;
+    const handle_slot* s = handle_slot_at(slot);
+    if (s == nullptr) return handle_invalid_slot;
+    return handle_os.positionable(s->os_handle, can);
+}

@@ -174,6 +174,14 @@ chained_start_form chained_start_check(const std::string& c, std::string* why) {
         return malformed("a chain file's name is \"chain\", three letters or digits, and \".tmp\"");
     if (tag_at > 0 && c[tag_at - 1] != ' ')
         return malformed("a chained start's tag must begin an argument of its own");
+    // A FIFO, a socket or a device of that name is no chain file: the open
+    // of a FIFO would wait for a writer for ever. It is refused by its kind,
+    // never opened. (A folder is refused by the open itself; a missing file
+    // is reported by the restore.)
+    handle_name_info info;
+    if (handle_look_up(c.substr(tag_at + chain_tag.size()), true, &info) == handle_ok &&
+        info.kind == handle_kind_other)
+        return malformed("a chain file must be a regular file, not a FIFO, a socket or a device");
     return chained_start_named;
 }
 

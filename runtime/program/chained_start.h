@@ -7,7 +7,10 @@
 // The name is "chain", three letters or digits, and ".tmp": a file in the
 // current directory, never a pattern and never a path. A command line that
 // holds the tag in any other way is malformed and is refused before the
-// program starts (chained_start_check); the restore leaves it alone.
+// program starts (chained_start_check); the restore leaves it alone. So is
+// one whose name reaches a FIFO, a socket or a device in the current
+// directory: such a file is never opened (a FIFO's open would wait for a
+// writer).
 //
 // The file holds a format word, the directory to make current, tagged display
 // records and the entries of the program's shared block, each behind a flag
@@ -37,8 +40,9 @@ enum chained_start_form : int32_t {
     chained_start_malformed, // holds the tag in any other way
 };
 
-// The form of a command-line text; for a malformed one, *why (when given)
-// gets one line that says what is wrong with it.
+// The form of a command-line text, and of the file its chain file name
+// reaches in the current directory (looked up, not opened); for a malformed
+// one, *why (when given) gets one line that says what is wrong with it.
 chained_start_form chained_start_check(const std::string& command_line, std::string* why);
 
 // On a command line of the named form: opens the chain file for reading

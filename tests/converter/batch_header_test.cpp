@@ -101,6 +101,18 @@ const header_case header_cases[] = {
      ply_lines({"ply", "format binary_little_endian 1.0", "element vertex three", "element face 1", "end_header"}) +
          triangle_body,
      {"Element vertex count is not a number: three", "CAN NOT PROCESS FILE"}, 3, 0},
+    {"CountWithABlankInsideIsNamed",
+     // Read as its first word, the count would take one vertex and the
+     // faces from the bytes of the second.
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 1 0", "element face 1", "end_header"}) +
+         ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}, {3, 0, 0},
+                       {0, 3, 0}, {3, 3, 0}}) +
+         ply_faces({{0, 1, 2}}),
+     {"Element vertex count is not a number: 1 0", "CAN NOT PROCESS FILE"}, 3, 0},
+    {"FaceCountOfTwoWordsIsNamed",
+     ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "element face 1  faces", "end_header"}) +
+         triangle_body,
+     {"Element face count is not a number: 1  faces", "CAN NOT PROCESS FILE"}, 3, 0},
     {"VertexLineWithoutCountGivesZero",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex", "element face 1",
                 "end_header"}) + triangle_body,

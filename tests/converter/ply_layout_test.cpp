@@ -67,6 +67,15 @@ TEST(PlyLayout, CountsAreExactWholeNumbers) {
         {"element vertex 0x10", 0, "Element vertex count is not a number: 0x10"},
         {"element vertex nan", 0, "Element vertex count is not a number: nan"},
         {"element vertex 1e19", 0, "Element vertex count is too large for the file: 1e19"},
+        // A count is one word: a second one is no part of a number.
+        {"element vertex 1 0", 0, "Element vertex count is not a number: 1 0"},
+        {"element vertex 1\t0", 0, "Element vertex count is not a number: 1\t0"},
+        {"element vertex 10 vertices", 0, "Element vertex count is not a number: 10 vertices"},
+        {"element vertex 1  000", 0, "Element vertex count is not a number: 1  000"},
+        {"element vertex +1 0", 0, "Element vertex count is not a number: +1 0"},
+        {"element vertex 1e 3", 0, "Element vertex count is not a number: 1e 3"},
+        {"element vertex &H3", 0, "Element vertex count is not a number: &H3"},
+        {"element vertex 3\t", 3, ""},
     };
     for (const auto& c : cases) {
         ply_layout layout;

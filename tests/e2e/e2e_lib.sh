@@ -28,11 +28,14 @@ e2e_require_tools() {
   done
 }
 
-# Starts Xvfb (with any extra server options given) and exports DISPLAY. -displayfd makes the server choose a free
+# Starts Xvfb (with any extra server options given), exports DISPLAY and
+# sets e2e_display_pid. -displayfd makes the server choose a free
 # display number and write it once it accepts connections, so cases can run
-# side by side.
+# side by side. A case may start another one after ending the first.
 e2e_start_display() {
+  rm -f "$e2e_work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$e2e_work/display" 2>"$e2e_work/xvfb.log" &
+  e2e_display_pid=$!
   e2e_pids+=($!)
   local i
   for i in $(seq 100); do

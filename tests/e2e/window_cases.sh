@@ -740,6 +740,124 @@ case_plyconv_window_destroyed_by_another_client() {
   done
 }
 
+# Ends the X server, as its death or the end of the ssh connection that
+# carries it does: SIGKILL or SIGTERM, taken in turn.
+kill_x_server() {
+  local signal=KILL
+  [ $(($1 % 2)) = 0 ] && signal=TERM
+  kill -"$signal" "$e2e_display_pid"
+  wait "$e2e_display_pid" 2>/dev/null || true
+}
+
+# Waits for the program to end, at most 5 s after the X server went, and
+# checks its status: 1, the program did not finish, unless given another.
+expect_end_after_x_server() {
+  local what=$1 want=${2:-1}
+  e2e_wait_exit "$demo_pid" 5
+  [ "$e2e_exit_code" = "$want" ] ||
+    fail "$what: exit code $e2e_exit_code, expected $want; stderr: $(cat "$e2e_work/demo.err")"
+  if ls -A "$e2e_work" | grep -q '^plyconv-'; then fail "$what: temporary files left: $(ls -A "$e2e_work")"; fi
+}
+
+expect_old_outputs() {
+  local ext
+  for ext in wrl iv stl; do
+    [ "$(cat "$e2e_work/out.$ext")" = "old $ext" ] || fail "$1: out.$ext was changed"
+  done
+}
+
+case_plyconv_x_server_killed() {
+  # The X server goes away at the first question, while a runtime error's
+  # box is open, and in the middle of a conversion (the program stopped at
+  # that moment, so that the server surely goes before the conversion
+  # ends), each three times: the program ends through the exit sequence
+  # within 5 s, every time, with status 1; no temporary file is left and
+  # the old outputs are as they were.
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  plyconv_work_link
+  python3 "$here/../support/grid_mesh.py" 400 "$e2e_work/g.ply"
+  local run ext temporary stopped until
+  for run in 1 2 3; do
+    for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
+
+    e2e_start_display
+    demo=$PLYCONV_PROGRAM
+    start_demo
+    sleep "0.$((RANDOM % 10))"
+    kill_x_server "$run"
+    expect_end_after_x_server "run $run, at the question"
+
+    e2e_start_display
+    at_the_path_error_box
+    kill_x_server "$run"
+    expect_end_after_x_server "run $run, with the box open"
+    expect_old_outputs "run $run, with the box open"
+
+    e2e_start_display
+    start_plyconv_and_answer "$work/g.ply" "$work/out"
+    stopped=0
+    until=$((SECONDS + 10))
+    while [ "$stopped" = 0 ] && [ "$SECONDS" -lt "$until" ]; do
+      for temporary in "$e2e_work"/plyconv-*; do
+        if [ -e "$temporary" ]; then
+          kill -STOP "$demo_pid"
+          stopped=1
+        fi
+      done
+    done
+    [ "$stopped" = 1 ] || fail "run $run: the conversion made no temporary file"
+    kill_x_server "$run"
+    kill -CONT "$demo_pid"
+    expect_end_after_x_server "run $run, in the conversion"
+    expect_old_outputs "run $run, in the conversion"
+  done
+}
+
+case_plyconv_x_server_killed_at_random_moments() {
+  # The X server goes at a random moment after the answers, the program
+  # running freely: it ends within 5 s, with status 1 and the old outputs,
+  # or, when the conversion had put its outputs in place before, with its
+  # status 0 and the whole new outputs.
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  plyconv_work_link
+  python3 "$here/../support/grid_mesh.py" 300 "$e2e_work/g.ply"
+  local run ext want stl_size=$((84 + 50 * 2 * 299 * 299))
+  for run in 1 2 3 4 5 6; do
+    for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
+    e2e_start_display
+    start_plyconv_and_answer "$work/g.ply" "$work/out"
+    sleep "0.$((RANDOM % 8))"
+    kill_x_server "$run"
+    e2e_wait_exit "$demo_pid" 5
+    case $e2e_exit_code in
+      1) expect_old_outputs "run $run" ;;
+      0) [ "$(stat -c %s "$e2e_work/out.stl")" = "$stl_size" ] || fail "run $run: status 0 without the new out.stl" ;;
+      *) fail "run $run: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")" ;;
+    esac
+    if ls -A "$e2e_work" | grep -q '^plyconv-'; then fail "run $run: temporary files left: $(ls -A "$e2e_work")"; fi
+  done
+}
+
+case_plyconv_error_box_destroyed_by_another_client() {
+  # The box of a runtime error destroyed by another client, or its
+  # connection cut: nobody can answer it any more, so it counts as No; the
+  # program ends through the exit sequence with status 2, at once.
+  plyconv_work_link
+  local way ext
+  for way in destroy kill destroy kill; do
+    for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
+    at_the_path_error_box
+    case $way in
+      destroy) "$bin/e2e_destroy_window" "$box" ;;
+      kill) xdotool windowkill "$box" ;;
+    esac
+    e2e_wait_exit "$demo_pid" 5
+    [ "$e2e_exit_code" = 2 ] || fail "$way: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")"
+    expect_old_outputs "$way"
+    if ls -A "$e2e_work" | grep -q '^plyconv-'; then fail "$way: temporary files left: $(ls -A "$e2e_work")"; fi
+  done
+}
+
 no_sanitizer_reports() {
   if grep -l -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error:' "$e2e_work"/*.out "$e2e_work"/*.err \
     2>/dev/null; then

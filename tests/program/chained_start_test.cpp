@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -357,6 +358,33 @@ TEST_F(ChainedStart, MissingChainFileIsReportedAndNeverMade) {
     expect_entries_untouched();
 }
 
+TEST_F(ChainedStart, ChainFileThatIsAFifoOrASocketIsMalformedAndNeverOpened) {
+    // A FIFO's open would wait for a writer for ever: the restore must not
+    // get there. Run in a child with an alarm, so that a restore that
+    // waits fails the test instead of holding it.
+    ASSERT_EQ(::mkfifo(here.at("chain011.tmp").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("chain011.tmp", here.at("chain012.tmp").c_str()), 0); // a link to it
+    ASSERT_EQ(::symlink("/dev/null", here.at("chain013.tmp").c_str()), 0);    // a device
+    for (const char* name : {"chain011.tmp", "chain012.tmp", "chain013.tmp"}) {
+        const std::string line = std::string("z ") + tag + name;
+        std::string why;
+        EXPECT_EQ(chained_start_check(line, &why), chained_start_malformed) << name;
+        EXPECT_EQ(why, "a chain file must be a regular file, not a FIFO, a socket or a device");
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                ::alarm(5);
+                command_line_text = line;
+                restore();
+                std::_Exit(command_line_text == line && error_state.error_pending == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << name;
+    }
+    EXPECT_TRUE(here.exists("chain011.tmp"));
+    expect_entries_untouched();
+}
+
 TEST_F(ChainedStart, ReadOnlyChainFileIsReadAndDeleted) {
     here.write("chain010.tmp", chain_file(there.path(), text_display("", 0), entry_data(saved_values())));
     ASSERT_EQ(::chmod(here.at("chain010.tmp").c_str(), 0400), 0);
@@ -388,6 +416,21 @@ TEST(ChainedStartProgram, MalformedTagIsRefusedBeforeTheConsoleStarts) {
             EXPECT_EQ(r.out, "");
             EXPECT_EQ(decoys.snapshot(), decoys.before) << argument;
         }
+    }
+}
+
+TEST(ChainedStartProgram, ChainFileThatIsAFifoIsRefusedBeforeTheConsoleStarts) {
+    temp_folder here;
+    ASSERT_EQ(::mkfifo(here.at("chain001.tmp").c_str(), 0600), 0);
+    for (const bool terminal : {true, false}) {
+        std::vector<std::string> argv{"env", "-u", "DISPLAY", PLYCONV_PROGRAM};
+        if (terminal) argv.push_back("--terminal");
+        argv.push_back(std::string(tag) + "chain001.tmp");
+        const batch_result r = run_command(here, argv, 20);
+        EXPECT_EQ(r.status, 64) << r.err;
+        EXPECT_EQ(r.err, "plyconv: chained start refused: a chain file must be a regular file, not a FIFO, a socket "
+                         "or a device\n");
+        EXPECT_EQ(here.names(), std::vector<std::string>{"chain001.tmp"});
     }
 }
 

@@ -3,9 +3,13 @@
 // process), and SIGKILL. Whatever the moment, the folder must hold no
 // temporary file afterwards (SIGKILL excepted: nothing can remove them
 // then), and each output either as it was before the run or whole, exactly
-// what an undisturbed run writes; the status is the run's own or 128 + the
-// signal's number.
+// what an undisturbed run writes; the status is the run's own (0: all three
+// new) or 128 + the signal's number (all three as they were).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,31 +17,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <thread>
 
 #include "batch_runner.h"
+#include "frontends/batch/batch.h"
+#include "runtime/files/handle_os.h"
 #include "child_run.h"
 #include "ply_fixture.h"
 
 namespace {
-
-// A grid of n x n vertices, two triangles a cell: long enough to convert
-// that a signal at a random moment lands anywhere in it.
-std::string grid(int n) {
-    std::vector<vertex3> vertices;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            vertices.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7)});
-    std::vector<face_corners> faces;
-    for (int y = 0; y + 1 < n; ++y)
-        for (int x = 0; x + 1 < n; ++x) {
-            const int a = y * n + x;
-            faces.push_back({a, a + 1, a + n + 1});
-            faces.push_back({a, a + n + 1, a + n});
-        }
-    return ply_file(vertices, faces);
-}
 
 struct outputs {
     std::string wrl, iv, stl;
@@ -81,7 +71,7 @@ void expect_each_output_old_or_whole(const temp_folder& folder, const outputs& c
 const outputs& converted_grid() {
     static const outputs made = [] {
         temp_folder folder;
-        folder.write("in.ply", grid(300));
+        folder.write("in.ply", ply_grid(300));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(run_batch(folder, "in.ply", "out").status, 0);
         const auto took = std::chrono::steady_clock::now() - start;
@@ -106,7 +96,7 @@ struct started_run {
     std::unique_ptr<child_run> child;
 
     started_run() {
-        folder.write("in.ply", grid(300));
+        folder.write("in.ply", ply_grid(300));
         put_old_outputs(folder);
         child_options options;
         options.folder = folder.path();
@@ -145,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM,
 TEST(SignalEndings, OutputIntoAPipeNobodyReadsEndsWithSigpipeStatusAndWritesNothing) {
     // As "plyconv --batch in.ply out | true" does once true has ended.
     temp_folder folder;
-    folder.write("in.ply", grid(40));
+    folder.write("in.ply", ply_grid(40));
     put_old_outputs(folder);
     child_options options;
     options.folder = folder.path();
@@ -159,33 +149,61 @@ TEST(SignalEndings, OutputIntoAPipeNobodyReadsEndsWithSigpipeStatusAndWritesNoth
     EXPECT_EQ(folder.read("out.stl"), old_outputs.stl);
 }
 
+// Whether the process has taken SIGTERM over (its handler is installed).
+bool takes_sigterm(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const uint64_t caught = std::stoull(line.substr(7), nullptr, 16);
+        return (caught >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// A read of the PLY file that never returns, whatever signal comes: the
+// program thread never reaches the statement end an orderly end waits for.
+handle_status read_never_ending(int64_t, int64_t, void*, int32_t, int32_t*) {
+    for (;;) ::pause();
+}
+
 TEST(SignalEndings, OrderlyEndThatCannotFinishIsCutShort) {
-    // The Inventor output is a FIFO nobody reads: its open, after that of
-    // the VRML file, blocks the program thread, which never reaches the
-    // statement end the orderly end waits for.
     temp_folder folder;
-    folder.write("in.ply", grid(40));
-    folder.write("out.wrl", old_outputs.wrl);
-    folder.write("out.stl", old_outputs.stl);
-    ASSERT_EQ(::mkfifo(folder.at("out.iv").c_str(), 0600), 0);
-    child_options options;
-    options.folder = folder.path();
-    options.time_limit_seconds = 30;
-    child_run child({PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, options);
-    bool converting = false;
-    for (int i = 0; i < 10000 && !converting; ++i) {
-        converting = holds_temporary(folder);
+    folder.write("in.ply", ply_tetrahedron());
+    put_old_outputs(folder);
+    // A batch run in a child of this test, its reads swapped for one that
+    // hangs; its rows and lines go to /dev/null.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
+        handle_os.read_at = read_never_ending;
+        batch_run(batch_pair{"in.ply", "out"}, false);
+    }
+    bool started = false;
+    for (int i = 0; i < 10000 && !started; ++i) {
+        started = takes_sigterm(pid);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(converting);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // at the open of out.iv by now
+    ASSERT_TRUE(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // in the hanging read by now
 
-    ::kill(child.pid(), SIGTERM);
-    const child_result r = child.finish();
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const auto took = std::chrono::steady_clock::now() - sent;
 
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // Cut short by the alarm, not ended by the read's own end.
+    EXPECT_GE(took, std::chrono::milliseconds(2500));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"}));
     EXPECT_EQ(folder.read("out.wrl"), old_outputs.wrl);
+    EXPECT_EQ(folder.read("out.iv"), old_outputs.iv);
     EXPECT_EQ(folder.read("out.stl"), old_outputs.stl);
 }
 
@@ -218,11 +236,19 @@ TEST(SignalEndings, OneOrTwoSignalsAtRandomMomentsLeaveNoTemporaryAndOutputsOldO
         } else {
             EXPECT_TRUE(r.status == 0 || r.status == 128 + first || r.status == 128 + second) << "status " << r.status;
         }
+        // The status tells what the run left: 0 all three outputs new, a
+        // signal's all three as they were (the three are put in place as
+        // one step that no signal splits).
         if (r.status == 0) {
             ++converted_first;
+            EXPECT_EQ(run.folder.read("out.wrl"), converted.wrl);
+            EXPECT_EQ(run.folder.read("out.iv"), converted.iv);
             EXPECT_EQ(run.folder.read("out.stl"), converted.stl);
         } else {
             ++ended_by_signal;
+            EXPECT_EQ(run.folder.read("out.wrl"), old_outputs.wrl);
+            EXPECT_EQ(run.folder.read("out.iv"), old_outputs.iv);
+            EXPECT_EQ(run.folder.read("out.stl"), old_outputs.stl);
         }
         expect_each_output_old_or_whole(run.folder, converted, false);
     }

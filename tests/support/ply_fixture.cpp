@@ -46,3 +46,18 @@ std::string ply_file(const std::vector<vertex3>& vertices, const std::vector<fac
 std::string ply_tetrahedron() {
     return ply_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}});
 }
+
+std::string ply_grid(int n) {
+    std::vector<vertex3> vertices;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            vertices.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>((x * y) % 7)});
+    std::vector<face_corners> faces;
+    for (int y = 0; y + 1 < n; ++y)
+        for (int x = 0; x + 1 < n; ++x) {
+            const int a = y * n + x;
+            faces.push_back({a, a + 1, a + n + 1});
+            faces.push_back({a, a + n + 1, a + n});
+        }
+    return ply_file(vertices, faces);
+}

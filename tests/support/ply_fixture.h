@@ -29,3 +29,7 @@ std::string ply_file(const std::vector<vertex3>& vertices, const std::vector<fac
 
 // A closed tetrahedron of four vertices and four outward triangles.
 std::string ply_tetrahedron();
+
+// A grid of n x n vertices (x, y, (x * y) mod 7), two triangles a cell: a mesh
+// as large as a test needs.
+std::string ply_grid(int n);

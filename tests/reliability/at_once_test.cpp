@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "fuzz/fuzz_session.h"
+#include "fuzz_session.h"
 #include "soak_mesh.h"
 
 namespace {

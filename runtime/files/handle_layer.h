@@ -189,9 +189,9 @@ handle_status handle_make_unique(std::string* name_template, int32_t suffix_leng
 // sorted by name.
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);
 
-// --- The slot table and the inline transfers ---
+// --- The slot table, positions, reads and writes ---
 
-// The slot table as the inline transfers below see it. Changed only by
+// The slot table as the inline functions below see it. Changed only by
 // handle_open and handle_close.
 struct handle_slot_table {
     handle_slot* slots = nullptr;
@@ -254,8 +254,8 @@ inline handle_status handle_write(int32_t slot, int64_t position, const void* so
 
 // --- Held bytes (handle_held.cpp) ---
 
-// Held bytes, for transfers done in memory (the channel
-// operations of channel_held.cpp): a view of bytes the slot holds, which the caller reads
+// Held bytes, for transfers done in memory (the channel operations of
+// channel_held.cpp): a view of bytes the slot holds, which the caller reads
 // or fills in place and then reports with handle_take_held or
 // handle_wrote_held. A view stays valid until the next transfer, open or
 // close on any slot. None of these goes to the OS.

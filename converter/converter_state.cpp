@@ -63,8 +63,8 @@ void append_bytes(std::string& out, const T& value) {
 
 std::array<byte_string*, converter_string_count> converter_strings() {
     converter_state& s = converter;
-    return {&s.input_name,   &s.output_base, &s.vrml_name, &s.inventor_name, &s.stl_name,   &s.current_text,
-            &s.header_text, &s.token_a,     &s.token_b,   &s.token_c,       &s.count_text};
+    return {&s.input_name,   &s.output_base,  &s.vrml_name, &s.inventor_name, &s.stl_name,
+            &s.current_text, &s.header_text, &s.token_a,   &s.count_text};
 }
 
 std::string converter_variables_snapshot() {
@@ -90,7 +90,6 @@ std::string converter_variables_snapshot() {
     append_bytes(out, s.value_bytes);
     append_bytes(out, s.facet_values);
     out += s.body_fault + '|';
-    append_bytes(out, s.probe_byte);
     append_bytes(out, s.header_end);
     append_bytes(out, s.body_ended_early);
     append_bytes(out, s.outcome);

@@ -82,7 +82,7 @@ struct converter_state {
     int32_t spare_36 = 0;              // 36
     int32_t corner_index = 0;          // 37 last vertex index read from a face record
     int32_t spare_38 = 0;              // 38
-    float normal_x = 0;                // 39 result of facet_normal
+    float normal_x = 0;                // 39 the facet's normal (facet_normal_steps)
     float normal_y = 0;                // 40
     float normal_z = 0;                // 41
     int16_t spare_42 = 0;              // 42
@@ -96,9 +96,7 @@ struct converter_state {
     byte_string stl_name;      // output_base + ".stl"
     byte_string current_text;  // last header byte
     byte_string header_text;   // the header line being collected
-    byte_string token_a;       // fixed-column slices of a header line
-    byte_string token_b;
-    byte_string token_c;
+    byte_string token_a;       // the format word of the header's second line
     byte_string count_text;    // a face record's corner count byte
     float byte_code = 0;       // code of the last header byte
     int64_t vertex_count = 0;  // records of the vertex element, exact
@@ -109,7 +107,6 @@ struct converter_state {
     float corner_count = 0;    // corners of the current face
     int64_t corner_total = 0;  // the same, exact: the corner loop's bound
     float facet_values[13] = {}; // one STL facet: 1-3 the normal, 4-12 the corners; 0 unused
-    uint8_t probe_byte = 0;    // byte read by the file-length checks
 
     // The body as the header declares it, and where its records are.
     ply_layout layout;
@@ -144,7 +141,7 @@ void converter_shared_block(chained_start_entry entries[converter_shared_block_c
 
 // The variable-length string variables above, in one list for whatever
 // walks them all.
-inline constexpr int32_t converter_string_count = 11;
+inline constexpr int32_t converter_string_count = 9;
 std::array<byte_string*, converter_string_count> converter_strings();
 
 // The bytes of every variable above (strings by their contents), in one

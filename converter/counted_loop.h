@@ -51,14 +51,3 @@ void counted_loop_up(Runner& run, int32_t line, Variable& variable, long double 
         return int64_t{1};
     });
 }
-
-// FOR variable = first TO 1 STEP -1 over a float64 variable: body runs while
-// the variable is not below 1.
-template <class Runner, class Body>
-void counted_loop_down(Runner& run, int32_t line, double& variable, long double first, Body&& body) {
-    run(line, [&] { variable = first; });
-    while (variable >= 1) {
-        body();
-        run(line, [&] { variable = extended(variable) - 1; });
-    }
-}

@@ -7,11 +7,6 @@
 
 #include "runtime/strings/byte_string.h"
 
-// The normal of the facet with corners 1, 2, 3: (corner 1 - corner 3) x
-// (corner 2 - corner 3), not normalised, into normal_x, normal_y, normal_z.
-// Does nothing while a runtime error is pending. Statements 376-384.
-void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
-                  const float& z2, const float& x3, const float& y3, const float& z3);
 
 // The PLY header, byte by byte up to "end_header" (ply_header.cpp).
 void ply_read_header();        // 111-151

@@ -1,7 +1,9 @@
 // The PLY header: read one byte at a time up to the line "end_header",
-// checking the first two lines and taking the vertex and face counts from
-// fixed columns of the element lines. Nothing else of the header is read;
-// the body layout is fixed.
+// checking the first two lines ("ply", then the binary little-endian format
+// word at its fixed column) and handing every later line to the declared
+// layout (ply_layout.h): elements, their counts and properties, comments. At
+// the end marker the layout is finished and the vertex and face counts are
+// taken from it.
 //
 // A header line is the run of bytes before a line feed (a carriage return
 // stays in the line), trimmed of spaces at both ends before it is examined.

@@ -253,17 +253,3 @@ void ply_layout_classic(ply_layout* layout, uint64_t vertices, uint64_t faces) {
     layout->elements.push_back({"face", faces, {}, 0, false});
     ply_layout_finish(layout);
 }
-
-bool ply_vertices_classic(const ply_layout& layout) {
-    const ply_element& vertices = ply_vertices(layout);
-    if (vertices.properties.size() != 3) return false;
-    for (int32_t k = 0; k < 3; ++k)
-        if (layout.vertex.type[k] != ply_float32 || layout.vertex.offset[k] != 4 * k) return false;
-    return true;
-}
-
-bool ply_faces_classic(const ply_layout& layout) {
-    const ply_element& faces = ply_face(layout);
-    return faces.properties.size() == 1 && faces.properties[0].count_type == ply_uint8 &&
-           faces.properties[0].type == ply_int32;
-}

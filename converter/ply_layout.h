@@ -154,11 +154,3 @@ void ply_layout_classic(ply_layout* layout, uint64_t vertices, uint64_t faces);
 // The face element's properties: the index list and the others around it.
 inline const ply_element& ply_face(const ply_layout& layout) { return layout.elements[layout.face_element]; }
 inline const ply_element& ply_vertices(const ply_layout& layout) { return layout.elements[layout.vertex_element]; }
-
-// Whether the face records are the classic ones: a uchar count and int
-// indices, nothing else.
-bool ply_faces_classic(const ply_layout& layout);
-
-// Whether the vertex records are the classic ones: three float32 x, y, z and
-// nothing else.
-bool ply_vertices_classic(const ply_layout& layout);

@@ -1,18 +1,17 @@
-// The binary STL file on channel 15: the 80 banner bytes, the facet count,
-// and the arithmetic of a facet's normal. The facets themselves are written
-// with the face records (record_steps.h): 50 bytes each (normal, three
-// corners, attribute word 0), their corners read again from the PLY file by
-// position, so that no vertex stays in memory.
+// The binary STL file on channel 15: the 80 banner bytes, the facet count
+// first written and the facet count at the end. The facets themselves are
+// written with the face records (record_steps.h): 50 bytes each (normal,
+// three corners, attribute word 0), their corners read again from the PLY
+// file by position, so that no vertex stays in memory; the arithmetic of
+// their normals is in facet_math.h.
 //
 // Its file is written at positions and closed as it is put in place.
 #include <bit>
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
-#include "converter/facet_math.h"
 #include "converter/output_writer.h"
 #include "converter/phases.h"
-#include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
 #include "runtime/strings/number_text.h"
@@ -80,10 +79,3 @@ const output_writer stl_writer = {
     .write_vertices_end = write_count,
     .write_body_end = write_facet_total,
 };
-
-void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,
-                  const float& z2, const float& x3, const float& y3, const float& z3) {
-    if (error_is_pending()) return;
-    const statement_runner run;
-    facet_normal_steps(run, x1, y1, z1, x2, y2, z2, x3, y3, z3);
-}

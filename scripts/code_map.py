@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes CODE-MAP.md: one line per folder, then one line per source file,
 each taken from the first comment of the folder's CMakeLists.txt (or its
-README.md) and of the file. Run it after adding, moving or renaming files:
+README.md) and of the file; a header and its source file that say the same
+get one line (name.{h,cpp}). Run it after adding, moving or renaming files:
     python3 scripts/code_map.py > CODE-MAP.md
 """
 import os
@@ -84,17 +85,33 @@ folders = sorted({os.path.dirname(p) or "." for p in listed})
 
 print("# Code map\n")
 print("One line per folder, then one line per file: what it is for. Made by `scripts/code_map.py`.")
-print("README.md (Layout) says which folder uses which.\n")
+print("README.md (How the code is shaped: Layers) says which folder uses which.\n")
 print("## Folders\n")
 for folder in folders:
     print(f"- `{folder}/` — {folder_summary(folder) or '(no summary line)'}")
+
+
+def pair_header(path):
+    """The header of a source file when the two say the same: one line for both."""
+    if not path.endswith(".cpp"):
+        return None
+    header = path[:-4] + ".h"
+    if header in listed and summary(header) == summary(path):
+        return header
+    return None
+
+
+paired = {pair_header(p) for p in listed} - {None}
 current = None
 for path in listed:
+    if path in paired:
+        continue
     folder = os.path.dirname(path) or "."
     if folder != current:
+        # The folder's own line is in the list above.
         print(f"\n## {folder}/\n")
-        note = folder_summary(folder)
-        if note:
-            print(f"{note}\n")
         current = folder
-    print(f"- `{os.path.basename(path)}` — {summary(path) or '(no summary line)'}")
+    name = os.path.basename(path)
+    if pair_header(path):
+        name = name[:-4] + ".{h,cpp}"
+    print(f"- `{name}` — {summary(path) or '(no summary line)'}")

@@ -62,7 +62,7 @@ int32_t channel_input_line_end(const uint8_t* bytes, int32_t count) {
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
     const handle_slot* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_read) return {};
-    handle_held_view view = handle_held_window(channel_slot_of(channel), s->position);
+    handle_held_view view = handle_held_recent(channel_slot_of(channel), s->position);
     if (view.count == 0) return {};
     if (mode == mode_input) {
         // An input channel ends at the file's length as the layer knows it.

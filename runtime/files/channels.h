@@ -179,7 +179,7 @@ extern int32_t last_read_count;
 inline constexpr int64_t channel_here = 0;
 
 // The bytes a channel would read from its position on, as far as they are
-// held in memory (the block read last) and, on an input channel, lie before
+// held in memory (the block used last) and, on an input channel, lie before
 // the file's end: a view that stays valid until the next operation on a
 // channel. Empty when none are held, the channel is not bound or cannot read
 // in the mode given, or an error is pending.
@@ -195,7 +195,7 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode);
 int32_t channel_input_line_end(const uint8_t* bytes, int32_t count);
 
 // The bytes a get at the position would read, as far as one block kept of
-// the file holds them from there (the block read last or any other in the
+// the file holds them from there (the block used last or any other in the
 // cache): a view valid as above, empty when none are held.
 channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position);
 

@@ -154,8 +154,6 @@ handle_status handle_cache_read(int64_t os_handle, handle_block_cache* cache, in
             *done += got;
             return handle_ok;
         }
-        // Reads that handle_read serves from the block read last are not
-        // counted: that block keeps the latest count until another is used.
         block->last_use = ++cache->clock;
         const int64_t into = at - block_start;
         if (into >= block->length) return handle_ok; // the file ends before at

@@ -28,9 +28,6 @@ inline bool handle_buffered(const handle_slot& s) { return s.regular && !s.share
 // ends here and the filter is finished).
 handle_status handle_write_out(handle_slot& s, bool last = false);
 
-// Sends reads the long way (handle_read's window closed).
-void handle_close_read_window(handle_slot& s);
-
 // Names (handle_names.cpp).
 
 // Serial-port names: "COM" in any case, digits whose first is not 0 (or no

@@ -83,13 +83,6 @@ struct handle_slot {
     handle_write_buffer write_buffer;
     handle_block_cache* cache = nullptr;   // made on the first read
     handle_filter_state* filter = nullptr; // set by handle_filter_lines
-    // The bytes handle_read may take without further checks: the file
-    // offsets read_start .. read_end - 1, at read_bytes, a copy of the cached
-    // block read last. Empty (read_end 0) while the slot holds written bytes
-    // or anything else sends reads the long way.
-    const uint8_t* read_bytes = nullptr;
-    int64_t read_start = 0;
-    int64_t read_end = 0;
 };
 
 inline constexpr int64_t handle_current_position = -1;
@@ -203,9 +196,9 @@ handle_status handle_make_unique(std::string* name_template, int32_t suffix_leng
 // sorted by name.
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);
 
-// --- The slot table and the inline transfers ---
+// --- The slot table, positions, reads and writes ---
 
-// The slot table as the inline transfers below see it. Changed only by
+// The slot table as the inline functions below see it. Changed only by
 // handle_open and handle_close.
 struct handle_slot_table {
     handle_slot* slots = nullptr;
@@ -235,36 +228,14 @@ inline int64_t handle_position(int32_t slot) {
     return s == nullptr ? -1 : s->position;
 }
 
-// The general transfers behind handle_read and handle_write.
-handle_status handle_read_any(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
+// The general write behind handle_write.
 handle_status handle_write_any(int32_t slot, int64_t position, const void* source, int32_t count);
 
 // Reads count bytes (a negative count is 0). All delivered: handle_ok,
 // end_flag cleared. Fewer: handle_short_read, the rest of destination set to
-// 0, end_flag set. *done gets the bytes delivered (0 on failure).
-//
-// Inline for the usual case, a few bytes from the block read last: the
-// converter reads every value and every text byte this way.
-inline handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
-    if (slot >= 0 && slot < handle_table.count) {
-        handle_slot& s = handle_table.slots[slot];
-        const int64_t at = position == handle_current_position ? s.position : position;
-        // read_end is 0 unless the window is open, and count > 0 here.
-        if (count > 0 && at >= s.read_start && at + count <= s.read_end) {
-            const uint8_t* from = s.read_bytes + (at - s.read_start);
-            if (count == 1) {
-                *static_cast<uint8_t*>(destination) = *from;
-            } else {
-                std::memcpy(destination, from, static_cast<size_t>(count));
-            }
-            s.position = at + count;
-            s.end_flag = false;
-            *done = count;
-            return handle_ok;
-        }
-    }
-    return handle_read_any(slot, position, destination, count, done);
-}
+// 0, end_flag set. *done gets the bytes delivered (0 on failure). A slot
+// that may hold bytes reads through its block cache.
+handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
 
 // Writes count bytes (a negative count is 0); handle_short_write when the OS
 // took fewer, the position then having moved over those it took. A failure
@@ -290,8 +261,8 @@ inline handle_status handle_write(int32_t slot, int64_t position, const void* so
 
 // --- Held bytes (handle_held.cpp) ---
 
-// Held bytes, for transfers done in memory (the channel
-// operations of channel_held.cpp): a view of bytes the slot holds, which the caller reads
+// Held bytes, for transfers done in memory (the channel operations of
+// channel_held.cpp): a view of bytes the slot holds, which the caller reads
 // or fills in place and then reports with handle_take_held or
 // handle_wrote_held. A view stays valid until the next transfer, open or
 // close on any slot. None of these goes to the OS.
@@ -301,18 +272,18 @@ struct handle_held_view {
     int32_t before = 0;             // bytes the same block holds just before it
 };
 
-// The read window (a copy of the block read last) from offset on. None for
-// a slot not in use or that cannot read, or an offset outside the window.
-handle_held_view handle_held_window(int32_t slot, int64_t offset);
+// The block the slot's cache used last, from offset on, while the slot
+// holds no written bytes and no failure to write them out. None for a slot
+// not in use or that cannot read, or an offset outside that block.
+handle_held_view handle_held_recent(int32_t slot, int64_t offset);
 
-// The read window from offset on, else the cached block that holds offset
-// (its use counted as a read's), while the slot holds no written bytes and
-// no failure to write them out.
+// The cached block that holds offset, from offset on (its use counted as a
+// read's), on the same terms.
 handle_held_view handle_held_block(int32_t slot, int64_t offset);
 
 // What a read of count held bytes at offset leaves: the position past them,
-// the end flag clear. The slot must be in use and hold those bytes in the
-// window or one cached block (asserted).
+// the end flag clear. The slot must be in use and hold those bytes in one
+// cached block (asserted).
 void handle_take_held(int32_t slot, int64_t offset, int32_t count);
 
 struct handle_room_view {

@@ -110,7 +110,6 @@ void handle_settle_file(const handle_file_id& id) {
         if (const handle_status status = handle_write_out(other); status != handle_ok && other.held_failure == handle_ok)
             other.held_failure = status;
         if (other.cache != nullptr) handle_cache_forget(other.cache);
-        handle_close_read_window(other);
         other.shared = true;
     }
 }

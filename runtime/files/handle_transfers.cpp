@@ -1,6 +1,6 @@
 // Reads and writes on a slot and their buffering (handle_buffer.h): the
-// write buffer, the block cache and the read window over it, the line
-// filter's side of a slot, and file lengths as the buffered bytes make them.
+// write buffer, the block cache, the line filter's side of a slot, and file
+// lengths as the buffered bytes make them.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -72,19 +72,7 @@ handle_status read_buffered(handle_slot& s, void* destination, int32_t count, in
     if (handle_status status = handle_write_out(s); status != handle_ok) return status;
     if (s.cache == nullptr) s.cache = new (std::nothrow) handle_block_cache;
     if (s.cache == nullptr) return handle_os.read_at(s.os_handle, s.position, destination, count, got);
-    const handle_status status =
-        handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
-    // The next reads may take the block read last directly, while nothing
-    // else is held.
-    const handle_cached_block* recent = handle_cache_recent(s.cache);
-    if (status == handle_ok && recent != nullptr && recent->start >= 0 && s.held_failure == handle_ok) {
-        s.read_bytes = recent->bytes;
-        s.read_start = recent->start;
-        s.read_end = recent->start + recent->length;
-    } else {
-        handle_close_read_window(s);
-    }
-    return status;
+    return handle_cache_read(s.os_handle, s.cache, s.position, static_cast<uint8_t*>(destination), count, got);
 }
 
 handle_status write_direct(handle_slot& s, const void* source, int32_t count) {
@@ -97,12 +85,6 @@ handle_status write_direct(handle_slot& s, const void* source, int32_t count) {
 }
 
 } // namespace
-
-void handle_close_read_window(handle_slot& s) {
-    s.read_bytes = nullptr;
-    s.read_start = 0;
-    s.read_end = 0;
-}
 
 handle_status handle_write_out(handle_slot& s, bool last) {
     if (s.filter != nullptr) return filter_out(s, last);
@@ -125,7 +107,7 @@ handle_status handle_write_out_all() {
     return first;
 }
 
-handle_status handle_read_any(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
+handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
     *done = 0;
     handle_slot* s = handle_slot_at(slot);
     if (s == nullptr) return handle_invalid_slot;
@@ -169,7 +151,6 @@ handle_status handle_write_any(int32_t slot, int64_t position, const void* sourc
     if (!handle_buffered(*s)) return write_direct(*s, source, count);
 
     if (s->cache != nullptr && s->cache->holds_any) handle_cache_forget(s->cache);
-    handle_close_read_window(*s);
     if (handle_buffer_take(&s->write_buffer, s->position, source, count)) {
         s->position += count;
         return handle_ok;

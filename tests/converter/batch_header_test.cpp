@@ -1,6 +1,7 @@
-// The PLY header from a shell: the first two lines, the element lines and
-// their fixed columns, the count check, and headers cut short by the end of
-// the file.
+// The PLY header from a shell: the first two lines (the format word in its
+// fixed columns), the declared layout (elements, counts, properties, the
+// lines it does not understand), the count check, and headers cut short by
+// the end of the file.
 #include <gtest/gtest.h>
 
 #include "batch_runner.h"

@@ -73,17 +73,4 @@ TEST(CountedLoop, Float32VariableBeyondTwoToTheTwentyFourStillEnds) {
     EXPECT_EQ(variable, 16777220.0f);
 }
 
-TEST(CountedLoop, DownwardLoopRunsWhileNotBelowOne) {
-    const statement_runner run;
-    double variable = 0;
-    std::vector<double> seen;
-    counted_loop_down(run, 316, variable, 3, [&] { seen.push_back(variable); });
-    EXPECT_EQ(seen, (std::vector<double>{3, 2, 1}));
-    seen.clear();
-    counted_loop_down(run, 316, variable, 0, [&] { seen.push_back(variable); });
-    EXPECT_TRUE(seen.empty());
-    counted_loop_down(run, 316, variable, -1, [&] { seen.push_back(variable); });
-    EXPECT_TRUE(seen.empty());
-}
-
 } // namespace

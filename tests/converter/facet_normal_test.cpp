@@ -1,5 +1,6 @@
 // Facet normals: (corner 1 - corner 3) x (corner 2 - corner 3), unnormalised,
-// with the products formed beyond float32.
+// with the products formed beyond float32, as the statements of the normal
+// (facet_normal_steps) leave them in normal_x, normal_y and normal_z.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,16 +11,15 @@
 
 #include "converter/converter_state.h"
 #include "converter/facet_math.h"
-#include "converter/phases.h"
-#include "runtime/errors/errors.h"
-#include "runtime/errors/run_state.h"
+#include "runtime/program/statement.h"
 
 namespace {
 
 using point = std::array<float, 3>;
 
 point normal_of(const point& a, const point& b, const point& c) {
-    facet_normal(a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
+    const statement_runner run;
+    facet_normal_steps(run, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
     return {converter.normal_x, converter.normal_y, converter.normal_z};
 }
 
@@ -88,15 +88,6 @@ TEST(FacetNormal, DifferenceIsTheExtendedDifferenceRoundedToFloat32) {
             EXPECT_EQ(std::bit_cast<uint32_t>(facet_difference(a, b)),
                       std::bit_cast<uint32_t>(static_cast<float>(static_cast<long double>(a) - b)))
                 << a << " - " << b;
-}
-
-TEST(FacetNormal, DoesNothingWhileAnErrorIsPending) {
-    converter.normal_x = converter.normal_y = converter.normal_z = 9;
-    error_state.error_pending = 52;
-    facet_normal(0, 0, 0, 1, 0, 0, 0, 1, 0);
-    error_state.error_pending = 0;
-    run_state.event_pending.store(0);
-    expect_bits({converter.normal_x, converter.normal_y, converter.normal_z}, {9, 9, 9});
 }
 
 } // namespace

@@ -40,16 +40,20 @@ TEST(PlyLayout, VertexFieldsAreFoundByNameWithTheirOffsetsAndTypes) {
     EXPECT_EQ(good.vertex.stride, 15);
     EXPECT_EQ(good.index_list, 1);
     EXPECT_EQ(ply_face(good).count, 2u);
-    EXPECT_FALSE(ply_vertices_classic(good));
-    EXPECT_FALSE(ply_faces_classic(good));
 }
 
 TEST(PlyLayout, ElementsWithoutPropertiesAreReadInTheClassicLayout) {
     const ply_layout layout = layout_of({"element vertex 3", "element face 1"});
     ASSERT_EQ(layout.fault, "");
-    EXPECT_TRUE(ply_vertices_classic(layout));
-    EXPECT_TRUE(ply_faces_classic(layout));
+    for (int32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(layout.vertex.type[k], ply_float32) << k;
+        EXPECT_EQ(layout.vertex.offset[k], 4 * k) << k;
+    }
     EXPECT_EQ(layout.vertex.stride, 12);
+    const ply_element& faces = ply_face(layout);
+    ASSERT_EQ(faces.properties.size(), 1u);
+    EXPECT_EQ(faces.properties[0].count_type, ply_uint8);
+    EXPECT_EQ(faces.properties[0].type, ply_int32);
 }
 
 TEST(PlyLayout, CountsAreExactWholeNumbers) {

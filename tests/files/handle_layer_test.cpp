@@ -349,7 +349,7 @@ TEST_F(HandleLayer, BlocksReadBackAndForthStayCachedAndAStreamDoesNotGrowTheCach
     handle_close(in);
 }
 
-// The views of held bytes: a read window and cached blocks read in place,
+// The views of held bytes: the block used last and other cached blocks read in place,
 // the write buffer's room filled in place, and what taking and writing
 // them leaves.
 TEST_F(HandleLayer, HeldBytesAreReadAndWrittenInPlace) {
@@ -362,16 +362,17 @@ TEST_F(HandleLayer, HeldBytesAreReadAndWrittenInPlace) {
     int32_t done = 0;
     ASSERT_EQ(handle_read(in, 0, &byte, 1, &done), handle_ok);
 
-    handle_held_view view = handle_held_window(in, 5);
+    handle_held_view view = handle_held_recent(in, 5);
     ASSERT_EQ(view.count, handle_block_bytes - 5);
     EXPECT_EQ(view.before, 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes), 10), pattern.substr(5, 10));
-    EXPECT_EQ(handle_held_window(in, handle_block_bytes + 7).count, 0) << "not read yet";
+    EXPECT_EQ(handle_held_recent(in, handle_block_bytes + 7).count, 0) << "not read yet";
     EXPECT_EQ(handle_held_block(in, handle_block_bytes + 7).count, 0) << "not read yet";
 
-    // Reading the next block moves the window; the first stays cached.
+    // Reading the next block makes it the block used last; the first stays
+    // cached.
     ASSERT_EQ(handle_read(in, handle_block_bytes + 7, &byte, 1, &done), handle_ok);
-    EXPECT_EQ(handle_held_window(in, 5).count, 0);
+    EXPECT_EQ(handle_held_recent(in, 5).count, 0);
     view = handle_held_block(in, 5);
     ASSERT_EQ(view.count, handle_block_bytes - 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.bytes), 10), pattern.substr(5, 10));

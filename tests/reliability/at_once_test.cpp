@@ -9,7 +9,7 @@
 #include <string>
 
 #include "converter/output_writer.h"
-#include "fuzz/fuzz_session.h"
+#include "fuzz_session.h"
 #include "soak_mesh.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "batch_runner.h"
-#include "fuzz/fuzz_session.h"
+#include "fuzz_session.h"
 #include "ply_fixture.h"
 #include "runtime/errors/run_state.h"
 

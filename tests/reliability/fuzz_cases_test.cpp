@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fuzz/fuzz_session.h"
+#include "fuzz_session.h"
 #include "temp_folder.h"
 
 namespace {

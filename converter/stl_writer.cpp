@@ -78,7 +78,11 @@ const output_writer stl_writer = {
     .write_start = write_header,
     .write_head = nullptr,
     .write_vertices_end = write_count,
+    .write_faces_start = nullptr,
     .write_body_end = write_facet_total,
+    .write_list_start = nullptr,
+    .write_list_end = nullptr,
+    .list_entry_line = 0,
 };
 
 void facet_normal(const float& x1, const float& y1, const float& z1, const float& x2, const float& y2,

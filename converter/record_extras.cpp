@@ -1,0 +1,121 @@
+// The lists of colours and normals: found in the layout, their values taken,
+// their entry lines made.
+#include "converter/record_extras.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "converter/converter_state.h"
+#include "runtime/files/channels.h"
+#include "runtime/strings/byte_string.h"
+
+bool record_extras_kept = true;
+
+namespace {
+
+int32_t find_scalar(const ply_element& element, const char* name) {
+    for (size_t i = 0; i < element.properties.size(); ++i)
+        if (element.properties[i].name == name) return element.properties[i].is_list ? -1 : static_cast<int32_t>(i);
+    return -1;
+}
+
+// The list of the three named scalars of an element, or false when it lacks
+// one of them.
+bool find_list(const ply_layout& layout, int32_t element_index, const char* const names[3], output_list list,
+               record_extra_fields* fields) {
+    const ply_element& element = layout.elements[element_index];
+    int32_t property[3];
+    for (int32_t k = 0; k < 3; ++k)
+        if ((property[k] = find_scalar(element, names[k])) < 0) return false;
+    record_extra_fields f;
+    f.list = list;
+    f.element = element_index;
+    // In the order the properties stand in a record.
+    int32_t order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int32_t a, int32_t b) { return property[a] < property[b]; });
+    for (int32_t w = 0; w < 3; ++w) {
+        f.value[w] = order[w];
+        f.property[w] = property[order[w]];
+        f.type[w] = element.properties[f.property[w]].type;
+    }
+    if (!element.has_list) {
+        for (int32_t w = 0; w < 3; ++w) {
+            int32_t offset = 0;
+            for (int32_t i = 0; i < f.property[w]; ++i) offset += ply_type_size(element.properties[i].type);
+            f.offset[w] = offset;
+        }
+        f.first = f.offset[0];
+        f.bytes = f.offset[2] + ply_type_size(f.type[2]) - f.first;
+        f.stride = element.record_bytes;
+    }
+    *fields = f;
+    return true;
+}
+
+// The largest value of the unsigned whole-number type of a type's size.
+double colour_scale(ply_type type) {
+    switch (ply_type_size(type)) {
+    case 1: return 255.0;
+    case 2: return 65535.0;
+    default: return 4294967295.0;
+    }
+}
+
+} // namespace
+
+record_extras record_extras_find(const ply_layout& layout) {
+    record_extras extras;
+    if (!record_extras_kept || output_chosen.text_count == 0 || layout.vertex_element < 0 || layout.face_element < 0)
+        return extras;
+    static const char* const colours[3] = {"red", "green", "blue"};
+    static const char* const normals[3] = {"nx", "ny", "nz"};
+    record_extra_fields f;
+    if (find_list(layout, layout.vertex_element, colours, output_list_vertex_colours, &f) ||
+        find_list(layout, layout.face_element, colours, output_list_face_colours, &f))
+        extras.lists[extras.count++] = f;
+    if (find_list(layout, layout.vertex_element, normals, output_list_normals, &f)) extras.lists[extras.count++] = f;
+    return extras;
+}
+
+int64_t record_extras_records(const ply_layout& layout, const record_extras& extras) {
+    int64_t records = 0;
+    for (int32_t i = 0; i < extras.count; ++i)
+        records += static_cast<int64_t>(layout.elements[extras.lists[i].element].count);
+    return records;
+}
+
+void record_extra_take(const record_extra_fields& fields, int32_t w) {
+    converter_state& s = converter;
+    const ply_type type = fields.type[w];
+    double value = ply_decode_double(type, s.value_bytes);
+    if (fields.list == output_list_normals) {
+        if (!std::isfinite(value)) value = 0;
+    } else {
+        if (type != ply_float32 && type != ply_float64) value /= colour_scale(type);
+        value = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+    }
+    s.extra_value[fields.value[w]] = value;
+}
+
+int32_t record_extra_line_text(char* text) {
+    const converter_state& s = converter;
+    int32_t n = 0;
+    for (int32_t k = 0; k < 3; ++k) {
+        n += float64_field_10_4(s.extra_value[k], text + n);
+        text[n++] = k < 2 ? ' ' : ',';
+    }
+    // A normal too wide for its ten places is shown as the number itself,
+    // without the mark the field puts before it (as in the vertex lines).
+    if (std::memchr(text, '%', static_cast<size_t>(n)) == nullptr) return n;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (text[i] != '%') text[kept++] = text[i];
+    return kept;
+}
+
+void record_print_extra_line(int32_t channel) {
+    char text[record_extra_line_max];
+    const int32_t n = record_extra_line_text(text);
+    channel_print(channel, string_from_bytes(text, n), false, false, true);
+}

@@ -8,6 +8,7 @@
 
 #include "converter/converter.h"
 #include "converter/file_argument.h"
+#include "converter/record_extras.h"
 #include "frontends/batch/batch.h"
 #include "frontends/batch/batch_many.h"
 #include "frontends/terminal/terminal_front_end.h"
@@ -22,14 +23,16 @@
 namespace {
 
 const char usage[] =
-    "usage: plyconv [FILE.ply]            interactive console in a window (in the terminal\n"
+    "usage: plyconv [--no-colours] [FILE.ply]\n"
+    "                                     interactive console in a window (in the terminal\n"
     "                                     when no display can be opened); a FILE.ply given\n"
     "                                     is typed at the first question\n"
-    "       plyconv --terminal [FILE.ply] interactive console in this terminal\n"
-    "       plyconv --batch INPUT.ply OUTBASE\n"
+    "       plyconv --terminal [--no-colours] [FILE.ply]\n"
+    "                                     interactive console in this terminal\n"
+    "       plyconv --batch [--no-colours] INPUT.ply OUTBASE\n"
     "                                     convert INPUT.ply into OUTBASE.wrl, OUTBASE.iv\n"
     "                                     and OUTBASE.stl without a window\n"
-    "       plyconv --batch [-q] [-j N] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]\n"
+    "       plyconv --batch [-q] [-j N] [--no-colours] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]\n"
     "                                     convert several files in turn, or N at once;\n"
     "                                     -q prints only a line for each file that fails\n"
     "       plyconv --help | --version\n"
@@ -37,7 +40,9 @@ const char usage[] =
     "INPUT.ply is binary little-endian PLY, read as its header declares it: x, y\n"
     "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
     "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
-    "and .iv and are fanned into triangles in the .stl.\n"
+    "and .iv and are fanned into triangles in the .stl. Colours (red, green and\n"
+    "blue of the vertices, else of the faces) and the vertices' normals (nx, ny,\n"
+    "nz) are kept in the .wrl and .iv; --no-colours leaves them out.\n"
     "\n"
     "Several files: each file's rows are printed together, in the order given;\n"
     "one failing file does not stop the others, and the exit status is the\n"
@@ -90,6 +95,29 @@ void type_file_argument(int argc, char** argv) {
     if (!file.empty()) line_input_type_ahead(file);
 }
 
+// The options of the window and terminal programs, before any other
+// argument: --terminal and --no-colours, each once at most.
+struct options_taken {
+    int count = 0; // arguments they take after the program's name
+    bool terminal = false;
+    bool no_colours = false;
+};
+
+options_taken take_options(int argc, char** argv) {
+    options_taken taken;
+    for (int i = 1; i < argc; ++i) {
+        if (!taken.terminal && std::strcmp(argv[i], "--terminal") == 0) {
+            taken.terminal = true;
+        } else if (!taken.no_colours && std::strcmp(argv[i], "--no-colours") == 0) {
+            taken.no_colours = true;
+        } else {
+            break;
+        }
+        ++taken.count;
+    }
+    return taken;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,29 +135,35 @@ int main(int argc, char** argv) {
         if (status == batch_bad_usage) std::fputs(usage, stderr);
         return status;
     }
-    if (argc >= 2 && std::strcmp(argv[1], "--terminal") == 0) {
-        // The arguments after the option make the command-line text.
-        std::vector<char*> rest{argv[0]};
-        rest.insert(rest.end(), argv + 2, argv + argc);
-        rest.push_back(nullptr);
-        if (chained_start_refused(argc - 1, rest.data())) return batch_bad_usage;
-        type_file_argument(argc - 1, rest.data());
-        terminal_run(argc - 1, rest.data(), converter_main);
+    // The window and terminal programs: --terminal and --no-colours first,
+    // in either order; the arguments after them make the command-line text.
+    const std::vector<char*> given(argv, argv + argc + 1);
+    const options_taken options = take_options(argc, argv);
+    std::vector<char*> rest{argv[0]};
+    rest.insert(rest.end(), argv + options.count + 1, argv + argc);
+    rest.push_back(nullptr);
+    const int rest_count = static_cast<int>(rest.size()) - 1;
+    if (options.no_colours) record_extras_kept = false;
+    if (options.terminal) {
+        if (chained_start_refused(rest_count, rest.data())) return batch_bad_usage;
+        type_file_argument(rest_count, rest.data());
+        terminal_run(rest_count, rest.data(), converter_main);
     }
-    if (argc >= 2 && std::strncmp(argv[1], "--", 2) == 0) {
-        std::fprintf(stderr, "plyconv: unknown option %s\n", argv[1]);
+    if (rest_count >= 2 && std::strncmp(rest[1], "--", 2) == 0) {
+        std::fprintf(stderr, "plyconv: unknown option %s\n", rest[1]);
         std::fputs(usage, stderr);
         return batch_bad_usage;
     }
 #ifdef PLYCONV_WINDOW_PROGRAM
-    start_window_program(argv);
+    // The window program takes the options from the same arguments.
+    start_window_program(const_cast<char**>(given.data()));
 #endif
-    if (chained_start_refused(argc, argv)) return batch_bad_usage;
-    type_file_argument(argc, argv);
+    if (chained_start_refused(rest_count, rest.data())) return batch_bad_usage;
+    type_file_argument(rest_count, rest.data());
 #ifdef PLYCONV_HAVE_WINDOW
-    if (display_available(argc, argv)) window_run(argc, argv, converter_main);
+    if (display_available(rest_count, rest.data())) window_run(rest_count, rest.data(), converter_main);
 #endif
-    if (terminal_usable()) terminal_run(argc, argv, converter_main);
+    if (terminal_usable()) terminal_run(rest_count, rest.data(), converter_main);
 #ifdef PLYCONV_WINDOW_PROGRAM
     std::fprintf(stderr, "plyconv: the window program %s is not beside plyconv nor at %s from it\n",
                  PLYCONV_WINDOW_PROGRAM, PLYCONV_WINDOW_PROGRAM_INSTALLED);

@@ -30,6 +30,13 @@ bool batch_arguments_read(int count, char** arguments, batch_request* request, s
             ++next;
             break;
         }
+        if (std::strcmp(argument, "--no-colours") == 0) {
+            // Changes what is written, not how the files are run: a lone
+            // pair is still converted in this process.
+            request->no_colours = true;
+            ++next;
+            continue;
+        }
         if (std::strcmp(argument, "-q") == 0) {
             request->quiet = true;
         } else if (std::strncmp(argument, "-j", 2) == 0 && (argument[2] == '\0' || (argument[2] >= '0' && argument[2] <= '9'))) {

@@ -1,11 +1,12 @@
 // The command line of batch mode: options, then pairs of an input file and
 // an output base.
 //
-//     plyconv --batch [-q] [-j N] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]
+//     plyconv --batch [-q] [-j N] [--no-colours] INPUT.ply OUTBASE [INPUT.ply OUTBASE ...]
 //
-// Options come before the first pair. Only the exact texts -q, -j, -jN and
-// -- are options there ("--" ends them); any other argument is a name, so
-// that a name beginning with a dash still reaches the converter.
+// Options come before the first pair. Only the exact texts -q, -j, -jN,
+// --no-colours and -- are options there ("--" ends them); any other
+// argument is a name, so that a name beginning with a dash still reaches
+// the converter.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ struct batch_request {
     int jobs = 1;                  // files converted at once (-j), 1 to batch_most_jobs
     bool quiet = false;            // -q: only a line for each file that fails
     bool options_given = false;    // -q or -j was given
+    bool no_colours = false;       // --no-colours: no lists of colours and normals in the outputs
 };
 
 inline constexpr int batch_most_jobs = 1024;

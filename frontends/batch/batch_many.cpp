@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/record_extras.h"
 #include "frontends/batch/batch.h"
 #include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_summary.h"
@@ -268,6 +269,7 @@ int batch_many_main(int count, char** arguments) {
         std::fprintf(stderr, "%s\n", complaint.c_str());
         return batch_bad_usage;
     }
+    if (request.no_colours) record_extras_kept = false;
     if (request.pairs.size() == 1 && !request.options_given)
         batch_run(request.pairs[0].input, request.pairs[0].output_base);
     return runs_all(request);

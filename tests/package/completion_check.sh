@@ -2,7 +2,8 @@
 # The bash completion of plyconv, run as bash runs it on a Tab: the options,
 # PLY files (any case of .ply) and folders where a mesh is named, folders
 # only for each output base of --batch, its options before the first pair,
-# nothing where nothing can follow.
+# --no-colours beside --terminal and among the options of --batch, nothing
+# where nothing can follow.
 #
 #   completion_check.sh COMPLETION_FILE
 set -euo pipefail
@@ -43,8 +44,8 @@ while IFS=$'\t' read -r line expected; do
   [ "$got" = "$expected" ] || fail "'$line': offered '$got', expected '$expected'"
 done <<EOF2
 plyconv 	$ply_and_folders
-plyconv -	--batch|--help|--terminal|--version|-display
-plyconv --	--batch|--help|--terminal|--version
+plyconv -	--batch|--help|--no-colours|--terminal|--version|-display
+plyconv --	--batch|--help|--no-colours|--terminal|--version
 plyconv --b	--batch
 plyconv a	a.ply
 plyconv sub/	sub/inner.ply
@@ -52,13 +53,22 @@ plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
 plyconv --batch a.ply out 	$ply_and_folders
 plyconv --batch a.ply out b.ply 	my meshes|sub
-plyconv --batch -	--|-j|-q
+plyconv --batch -	--|--no-colours|-j|-q
+plyconv --batch --no-colours 	$ply_and_folders
+plyconv --batch -q --no-colours a.ply 	my meshes|sub
 plyconv --batch -j 	
 plyconv --batch -j 2 	$ply_and_folders
 plyconv --batch -q -j2 a.ply 	my meshes|sub
 plyconv --batch -- -q 	my meshes|sub
 plyconv --terminal 	$ply_and_folders
 plyconv --terminal a.ply 	
+plyconv --terminal -	--no-colours
+plyconv --terminal --no-colours 	$ply_and_folders
+plyconv --terminal --no-colours a.ply 	
+plyconv --no-colours 	$ply_and_folders
+plyconv --no-colours -	--terminal
+plyconv --no-colours --terminal 	$ply_and_folders
+plyconv --no-colours a.ply 	
 plyconv --help 	
 plyconv a.ply 	
 EOF2

@@ -98,16 +98,55 @@ void record_extra_take(const record_extra_fields& fields, int32_t w) {
     s.extra_value[fields.value[w]] = value;
 }
 
+namespace {
+
+// The fields of the 256 values k / 255, made once: the colours of the
+// common uchar components, whose field is then copied, not worked out.
+struct colour_fields {
+    double value[256];
+    char text[256][16];
+    colour_fields() {
+        for (int32_t k = 0; k < 256; ++k) {
+            value[k] = k / 255.0;
+            char field[float64_field_10_4_max];
+            const int32_t n = float64_field_10_4(value[k], field);
+            std::memset(text[k], ' ', sizeof text[k]);
+            std::memcpy(text[k], field, static_cast<size_t>(std::min<int32_t>(n, 16)));
+        }
+    }
+};
+
+// The field of value, written to text with 16 bytes of room at least;
+// returns its length. A field that fits has 15 bytes.
+int32_t value_field(double value, char* text) {
+    static const colour_fields colours;
+    if (value >= 0 && value <= 1) {
+        const int32_t k = static_cast<int32_t>(value * 255 + 0.5);
+        if (colours.value[k] == value) {
+            std::memcpy(text, colours.text[k], 16);
+            return 15;
+        }
+    }
+    return float64_field_10_4(value, text);
+}
+
+constexpr int32_t field_width = 15;
+
+} // namespace
+
 int32_t record_extra_line_text(char* text) {
     const converter_state& s = converter;
     int32_t n = 0;
+    bool wide = false;
     for (int32_t k = 0; k < 3; ++k) {
-        n += float64_field_10_4(s.extra_value[k], text + n);
+        const int32_t field = value_field(s.extra_value[k], text + n);
+        wide |= field > field_width;
+        n += field;
         text[n++] = k < 2 ? ' ' : ',';
     }
+    if (!wide) return n;
     // A normal too wide for its ten places is shown as the number itself,
     // without the mark the field puts before it (as in the vertex lines).
-    if (std::memchr(text, '%', static_cast<size_t>(n)) == nullptr) return n;
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i)
         if (text[i] != '%') text[kept++] = text[i];

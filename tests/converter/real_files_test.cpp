@@ -276,92 +276,21 @@ TEST_P(ConvertedFile, ColoursAndNormalsAreThoseOfTheIndependentReading) {
     }
 }
 
-// Within half a unit of the fourth decimal, and of a float32's rounding of
-// a value of that size (the readers hold float32 values).
-void expect_close(const std::array<double, 3>& got, const std::array<double, 3>& expected, const std::string& what) {
-    for (size_t k = 0; k < 3; ++k)
-        ASSERT_NEAR(got[k], expected[k], 0.00005 + 1e-6 * std::fabs(expected[k]) + 1e-7) << what << ", value " << k;
-}
-
 TEST_P(ConvertedFile, View3dsceneReadsTheColoursAndNormalsBack) {
-    const converted_file& file = GetParam();
-    const ply_reading ply = read_ply_independently(folder, file.name);
+    const ply_reading ply = read_ply_independently(folder, GetParam().name);
     ASSERT_TRUE(ply.read) << ply.complaint;
     const vrml_reading vrml = read_with_view3dscene(folder, "out.wrl");
     if (!vrml.available) GTEST_SKIP() << "view3dscene is not installed";
-    ASSERT_TRUE(vrml.read) << vrml.complaint;
-    EXPECT_EQ(vrml.complaint, "");
-    // The points and the extra point 0 0 0, and every polygon.
-    ASSERT_EQ(vrml.points.size(), ply.vertices.size() + 1);
-    for (size_t i = 0; i < ply.vertices.size(); ++i) expect_close(vrml.points[i], ply.vertices[i], "point " + std::to_string(i));
-    EXPECT_EQ(vrml.faces, ply.faces);
-    ASSERT_EQ(vrml.colours.size(), ply.colours.size());
-    for (size_t i = 0; i < ply.colours.size(); ++i) expect_close(vrml.colours[i], ply.colours[i], "colour " + std::to_string(i));
-    EXPECT_EQ(vrml.colour_per_vertex, std::string(file.colours) != "face");
-    ASSERT_EQ(vrml.normals.size(), ply.normals.size());
-    for (size_t i = 0; i < ply.normals.size(); ++i) expect_close(vrml.normals[i], ply.normals[i], "normal " + std::to_string(i));
-    EXPECT_TRUE(vrml.normal_per_vertex);
-}
-
-// The vertices at a point (a file may have several there).
-std::vector<size_t> vertices_at(const ply_reading& ply, const std::array<double, 3>& point) {
-    std::vector<size_t> found;
-    for (size_t i = 0; i < ply.vertices.size(); ++i) {
-        bool same = true;
-        for (size_t k = 0; k < 3; ++k)
-            same &= std::fabs(point[k] - ply.vertices[i][k]) <= 0.00005 + 1e-6 * std::fabs(ply.vertices[i][k]) + 1e-7;
-        if (same) found.push_back(i);
-    }
-    return found;
-}
-
-bool close_to(const std::array<double, 3>& got, const std::array<double, 3>& expected) {
-    for (size_t k = 0; k < 3; ++k)
-        if (std::fabs(got[k] - expected[k]) > 0.00005 + 1e-6 * std::fabs(expected[k]) + 1e-7) return false;
-    return true;
+    expect_vrml_holds(vrml, ply.vertices, ply.faces, ply.colour_kind, ply.colours, ply.normals);
 }
 
 TEST_P(ConvertedFile, CoinAppliesTheColoursAndNormalsToEveryCorner) {
-    const converted_file& file = GetParam();
-    const ply_reading ply = read_ply_independently(folder, file.name);
+    const ply_reading ply = read_ply_independently(folder, GetParam().name);
     ASSERT_TRUE(ply.read) << ply.complaint;
     const coin_reading coin = read_with_coin(folder, "out.iv");
     if (!coin.available) GTEST_SKIP() << "built without Coin (libcoin-dev)";
-    ASSERT_TRUE(coin.read) << coin.complaint;
-    ASSERT_EQ(coin.triangles.size(), file.triangles);
-    const std::string kind = file.colours;
-    EXPECT_EQ(coin.material_binding, kind == "vertex" ? "PER_VERTEX_INDEXED" : kind == "face" ? "PER_FACE" : "OVERALL");
-    EXPECT_EQ(coin.diffuse_colours, ply.colours.size());
-    EXPECT_EQ(coin.normals, ply.normals.size());
-    if (file.normals) {
-        EXPECT_EQ(coin.normal_binding, "PER_VERTEX_INDEXED");
-    }
-    for (size_t t = 0; t < coin.triangles.size(); ++t) {
-        for (const coin_corner& c : coin.triangles[t]) {
-            const std::string where = "triangle " + std::to_string(t) + ", material " + std::to_string(c.material);
-            const std::vector<size_t> at = vertices_at(ply, c.point);
-            ASSERT_FALSE(at.empty()) << where << ": a corner at no vertex";
-            if (kind == "vertex") {
-                // Bound by the corner's index: the material of its vertex.
-                ASSERT_LT(static_cast<size_t>(c.material), ply.colours.size()) << where;
-                ASSERT_NE(std::find(at.begin(), at.end(), static_cast<size_t>(c.material)), at.end()) << where;
-                expect_close(c.colour, ply.colours[c.material], where);
-            } else if (kind == "face") {
-                // The material of the face, one after the other: the corner is one of its vertices.
-                ASSERT_LT(static_cast<size_t>(c.material), ply.faces.size()) << where;
-                const std::vector<int32_t>& face = ply.faces[c.material];
-                ASSERT_TRUE(std::any_of(at.begin(), at.end(), [&](size_t v) {
-                    return std::find(face.begin(), face.end(), static_cast<int32_t>(v)) != face.end();
-                })) << where;
-                expect_close(c.colour, ply.colours[c.material], where);
-            }
-            if (file.normals) {
-                // The normal of a vertex at the corner's point.
-                ASSERT_TRUE(std::any_of(at.begin(), at.end(), [&](size_t v) { return close_to(c.normal, ply.normals[v]); }))
-                    << where << ": normal " << c.normal[0] << " " << c.normal[1] << " " << c.normal[2];
-            }
-        }
-    }
+    EXPECT_EQ(coin.triangles.size(), GetParam().triangles);
+    expect_coin_applies(coin, ply.vertices, ply.faces, ply.colour_kind, ply.colours, ply.normals);
 }
 
 TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {

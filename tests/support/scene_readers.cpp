@@ -1,5 +1,9 @@
 #include "scene_readers.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -151,4 +155,90 @@ coin_reading read_with_coin(const temp_folder& folder, const std::string& name) 
     (void)name;
 #endif
     return reading;
+}
+
+namespace {
+
+// Within half a unit of the fourth decimal, and of a float32's rounding of
+// a value of that size (the readers hold float32 values).
+bool close_to(const std::array<double, 3>& got, const std::array<double, 3>& expected) {
+    for (size_t k = 0; k < 3; ++k)
+        if (!(std::fabs(got[k] - expected[k]) <= 0.00005 + 1e-6 * std::fabs(expected[k]) + 1e-7)) return false;
+    return true;
+}
+
+std::string shown(const std::array<double, 3>& v) {
+    return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]);
+}
+
+void expect_triples(const mesh_points& got, const mesh_points& expected, const std::string& what) {
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(close_to(got[i], expected[i]))
+            << what << " " << i << ": " << shown(got[i]) << " for " << shown(expected[i]);
+}
+
+// The vertices at a point (a mesh may have several there).
+std::vector<size_t> vertices_at(const mesh_points& vertices, const std::array<double, 3>& point) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (close_to(point, vertices[i])) found.push_back(i);
+    return found;
+}
+
+} // namespace
+
+void expect_vrml_holds(const vrml_reading& vrml, const mesh_points& vertices, const mesh_faces& faces,
+                       const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals) {
+    ASSERT_TRUE(vrml.read) << vrml.complaint;
+    EXPECT_EQ(vrml.complaint, "");
+    mesh_points points = vertices;
+    points.push_back({0, 0, 0});
+    expect_triples(vrml.points, points, "point");
+    EXPECT_EQ(vrml.faces, faces);
+    expect_triples(vrml.colours, colour_kind == "none" ? mesh_points{} : colours, "colour");
+    EXPECT_EQ(vrml.colour_per_vertex, colour_kind != "face");
+    expect_triples(vrml.normals, normals, "normal");
+    EXPECT_TRUE(vrml.normal_per_vertex);
+}
+
+void expect_coin_applies(const coin_reading& coin, const mesh_points& vertices, const mesh_faces& faces,
+                         const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals) {
+    ASSERT_TRUE(coin.read) << coin.complaint;
+    EXPECT_EQ(coin.material_binding, colour_kind == "vertex" ? "PER_VERTEX_INDEXED"
+                                     : colour_kind == "face" ? "PER_FACE"
+                                                             : "OVERALL");
+    EXPECT_EQ(coin.diffuse_colours, colour_kind == "none" ? 0 : colours.size());
+    EXPECT_EQ(coin.normals, normals.size());
+    if (!normals.empty()) {
+        EXPECT_EQ(coin.normal_binding, "PER_VERTEX_INDEXED");
+    }
+    ASSERT_FALSE(coin.triangles.empty());
+    for (size_t t = 0; t < coin.triangles.size(); ++t) {
+        for (const coin_corner& c : coin.triangles[t]) {
+            const std::string where = "triangle " + std::to_string(t) + ", material " + std::to_string(c.material);
+            const std::vector<size_t> at = vertices_at(vertices, c.point);
+            ASSERT_FALSE(at.empty()) << where << ": a corner at no vertex, " << shown(c.point);
+            const size_t material = static_cast<size_t>(c.material);
+            if (colour_kind == "vertex") {
+                // Bound by the corner's index: the material of its vertex.
+                ASSERT_LT(material, colours.size()) << where;
+                ASSERT_NE(std::find(at.begin(), at.end(), material), at.end()) << where << ": not its vertex";
+                ASSERT_TRUE(close_to(c.colour, colours[material])) << where << ": colour " << shown(c.colour);
+            } else if (colour_kind == "face") {
+                // The faces' materials one after the other: the corner is
+                // a vertex of the face whose material it has.
+                ASSERT_LT(material, faces.size()) << where;
+                const std::vector<int32_t>& face = faces[material];
+                ASSERT_TRUE(std::any_of(at.begin(), at.end(), [&](size_t v) {
+                    return std::find(face.begin(), face.end(), static_cast<int32_t>(v)) != face.end();
+                })) << where << ": not a corner of that face";
+                ASSERT_TRUE(close_to(c.colour, colours[material])) << where << ": colour " << shown(c.colour);
+            }
+            if (!normals.empty()) {
+                ASSERT_TRUE(std::any_of(at.begin(), at.end(), [&](size_t v) { return close_to(c.normal, normals[v]); }))
+                    << where << ": normal " << shown(c.normal);
+            }
+        }
+    }
 }

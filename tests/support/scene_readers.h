@@ -48,3 +48,20 @@ struct coin_reading {
 
 // Reads the Inventor file at name (relative to the folder) with Coin.
 coin_reading read_with_coin(const temp_folder& folder, const std::string& name);
+
+// What the readers must find of a mesh with colours and normals (colours of
+// the kind "vertex", "face" or "none", each component from 0 to 1; normals
+// per vertex, or none), each value within half a unit of the fourth decimal
+// (and of a float32's rounding of a value of its size):
+//
+// - view3dscene: the points and the extra point 0 0 0, every polygon, the
+//   colours per vertex or per face, and the normals per vertex, without a
+//   warning about the file;
+// - Coin: the material binding and the normal binding at the face set, the
+//   lists' lengths, and for every corner of every triangle the colour and
+//   normal of its vertex (a vertex at its point) or the colour of its face
+//   (one the corner is a vertex of).
+void expect_vrml_holds(const vrml_reading& vrml, const mesh_points& vertices, const mesh_faces& faces,
+                       const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals);
+void expect_coin_applies(const coin_reading& coin, const mesh_points& vertices, const mesh_faces& faces,
+                         const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals);

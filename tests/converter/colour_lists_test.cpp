@@ -371,4 +371,79 @@ TEST(ColourLists, TriangleWithColoursAndNormalsGivesTheWorkedTexts) {
     EXPECT_EQ(folder.read("out.iv"), expected_iv(points, faces, iv_lists));
 }
 
+// A picture of the VRML file as view3dscene renders it under a private X
+// server (xvfb-run), read back through pngtopnm: width, height and the RGB
+// bytes of its rows; empty when either tool is missing or it failed.
+struct picture {
+    int width = 0, height = 0;
+    std::string rgb;
+    std::array<int, 3> at(double x, double y) const {
+        const size_t i = 3 * (static_cast<size_t>(y * height) * static_cast<size_t>(width) + static_cast<size_t>(x * width));
+        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]), static_cast<uint8_t>(rgb[i + 2])};
+    }
+};
+
+picture rendered(const temp_folder& folder, const std::string& wrl, std::string* why) {
+    picture p;
+    const std::string png = wrl + ".png";
+    const batch_result run = run_command(folder, {"env", "HOME=" + folder.path(), "xvfb-run", "-a", "view3dscene", wrl,
+                                                  "--screenshot", "0", png}, 120);
+    if (run.status != 0 || !folder.exists(png)) {
+        *why = "view3dscene under xvfb-run ended with " + std::to_string(run.status) + ": " + run.err;
+        return p;
+    }
+    const batch_result pnm = run_command(folder, {"pngtopnm", png});
+    std::istringstream in(pnm.out);
+    std::string magic;
+    int most = 0;
+    if (pnm.status != 0 || !(in >> magic >> p.width >> p.height >> most) || magic != "P6" || most != 255) {
+        *why = "pngtopnm ended with " + std::to_string(pnm.status) + ": " + pnm.err;
+        return picture{};
+    }
+    in.get();
+    p.rgb = pnm.out.substr(static_cast<size_t>(in.tellg()));
+    if (p.rgb.size() != 3u * static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) {
+        *why = "a picture of " + std::to_string(p.rgb.size()) + " bytes";
+        return picture{};
+    }
+    return p;
+}
+
+std::string shown(const std::array<int, 3>& c) {
+    return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+}
+
+TEST(ColourListsRendered, View3dsceneShowsTheFacesInTheirColoursAndGreyWithout) {
+    // A square facing the viewer: its lower right triangle red, its upper
+    // left one blue (colours of the faces); then the same without colours.
+    const std::vector<std::string> header = {
+        "ply", "format binary_little_endian 1.0", "element vertex 4", "property float x", "property float y",
+        "property float z", "element face 2", "property list uchar int vertex_indices", "property uchar red",
+        "property uchar green", "property uchar blue", "end_header"};
+    std::string body = ply_vertices({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+    body += std::string(1, '\3') + le_int32(0) + le_int32(1) + le_int32(2) + std::string("\xff\0\0", 3);
+    body += std::string(1, '\3') + le_int32(0) + le_int32(2) + le_int32(3) + std::string("\0\0\xff", 3);
+    temp_folder folder;
+    folder.write("square.ply", ply_lines(header) + body);
+    ASSERT_EQ(run_batch(folder, "square.ply", "coloured").status, 0);
+    ASSERT_EQ(run_command(folder, {PLYCONV_PROGRAM, "--batch", "--no-colours", "square.ply", "grey"}).status, 0);
+
+    std::string why;
+    const picture coloured = rendered(folder, "coloured.wrl", &why);
+    ASSERT_FALSE(coloured.rgb.empty()) << why;
+    // Near the corners, away from the highlight in the middle.
+    const std::array<int, 3> red = coloured.at(0.8, 0.85), blue = coloured.at(0.2, 0.15);
+    EXPECT_GT(red[0] - std::max(red[1], red[2]), 80) << "lower right: " << shown(red);
+    EXPECT_GT(blue[2] - std::max(blue[0], blue[1]), 80) << "upper left: " << shown(blue);
+
+    const picture grey = rendered(folder, "grey.wrl", &why);
+    ASSERT_FALSE(grey.rgb.empty()) << why;
+    for (const std::array<int, 3> c : {grey.at(0.8, 0.85), grey.at(0.2, 0.15)}) {
+        // The material's own colour, 0.6 0.6 0.5.
+        EXPECT_LE(std::abs(c[0] - c[1]), 12) << shown(c);
+        EXPECT_GT(c[0], 60) << shown(c);
+        EXPECT_LT(c[0] - c[2], 60) << shown(c);
+    }
+}
+
 } // namespace

@@ -100,57 +100,63 @@ void record_extra_take(const record_extra_fields& fields, int32_t w) {
 
 namespace {
 
-// The fields of the 256 values k / 255, made once: the colours of the
-// common uchar components, whose field is then copied, not worked out.
-struct colour_fields {
+// The field of a value without the blanks that pad it to its ten places,
+// and without the mark of a field too wide for them: what the cleaning of
+// the text leaves of it.
+int32_t trimmed_field(double value, char* text) {
+    char field[float64_field_10_4_max];
+    // A value that is also a float32 (a float32 property's) gets the same
+    // text from the quicker single-precision field.
+    const float narrow = static_cast<float>(value);
+    const int32_t n = static_cast<double>(narrow) == value ? float32_field_10_4(narrow, field)
+                                                           : float64_field_10_4(value, field);
+    int32_t first = 0;
+    while (first < n && (field[first] == ' ' || field[first] == '%')) ++first;
+    std::memcpy(text, field + first, static_cast<size_t>(n - first));
+    return n - first;
+}
+
+// The texts of the 256 values k / 255, made once: the colours of the common
+// uchar components, whose text is then copied, not worked out.
+struct colour_texts {
     double value[256];
-    char text[256][16];
-    colour_fields() {
+    char text[256][8];
+    int32_t length[256];
+    colour_texts() {
         for (int32_t k = 0; k < 256; ++k) {
             value[k] = k / 255.0;
             char field[float64_field_10_4_max];
-            const int32_t n = float64_field_10_4(value[k], field);
-            std::memset(text[k], ' ', sizeof text[k]);
-            std::memcpy(text[k], field, static_cast<size_t>(std::min<int32_t>(n, 16)));
+            length[k] = trimmed_field(value[k], field);
+            std::memcpy(text[k], field, static_cast<size_t>(length[k]));
         }
     }
 };
 
-// The field of value, written to text with 16 bytes of room at least;
-// returns its length. A field that fits has 15 bytes.
-int32_t value_field(double value, char* text) {
-    static const colour_fields colours;
+// The text of value (trimmed_field's), written to text with 8 bytes of room
+// at least; returns its length.
+int32_t value_text(double value, char* text) {
+    static const colour_texts colours;
     if (value >= 0 && value <= 1) {
         const int32_t k = static_cast<int32_t>(value * 255 + 0.5);
         if (colours.value[k] == value) {
-            std::memcpy(text, colours.text[k], 16);
-            return 15;
+            std::memcpy(text, colours.text[k], 8);
+            return colours.length[k];
         }
     }
-    return float64_field_10_4(value, text);
+    return trimmed_field(value, text);
 }
-
-constexpr int32_t field_width = 15;
 
 } // namespace
 
 int32_t record_extra_line_text(char* text) {
     const converter_state& s = converter;
-    int32_t n = 0;
-    bool wide = false;
-    for (int32_t k = 0; k < 3; ++k) {
-        const int32_t field = value_field(s.extra_value[k], text + n);
-        wide |= field > field_width;
-        n += field;
-        text[n++] = k < 2 ? ' ' : ',';
-    }
-    if (!wide) return n;
-    // A normal too wide for its ten places is shown as the number itself,
-    // without the mark the field puts before it (as in the vertex lines).
-    int32_t kept = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (text[i] != '%') text[kept++] = text[i];
-    return kept;
+    int32_t n = value_text(s.extra_value[0], text);
+    text[n++] = ' ';
+    n += value_text(s.extra_value[1], text + n);
+    text[n++] = ' ';
+    n += value_text(s.extra_value[2], text + n);
+    text[n++] = ',';
+    return n;
 }
 
 void record_print_extra_line(int32_t channel) {

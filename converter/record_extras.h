@@ -14,8 +14,12 @@
 // Each list is written by a pass of its own over the records of its
 // element, after the vertex list and before the face list (record_extras_
 // steps.h; the writers' parts in output_writer.h), one entry line per
-// record: the three values in the vertex line's fields of ten integer
-// places and four decimals, one space apart, and a comma.
+// record: the three values as the vertex line's fields of ten integer
+// places and four decimals give them, one space apart, and a comma. The
+// fields are printed without the blanks that pad them to their places (a
+// value too wide for them as the number itself, as in the vertex lines):
+// the cleaning of the text would take the blanks away again, and a line
+// of twice the bytes costs it twice the work.
 //
 // Thread safety: program thread only; record_extras_kept is set before the
 // conversion starts.
@@ -69,8 +73,8 @@ int64_t record_extras_records(const ply_layout& layout, const record_extras& ext
 // into extra_value, as its list takes it.
 void record_extra_take(const record_extra_fields& fields, int32_t w);
 
-// The entry line of extra_value written to text (at most
-// record_extra_line_max bytes); returns its length.
+// The entry line of extra_value written to text (record_extra_line_max
+// bytes of room); returns its length.
 inline constexpr int32_t record_extra_line_max = 3 * float64_field_10_4_max + 3;
 int32_t record_extra_line_text(char* text);
 

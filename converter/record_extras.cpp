@@ -68,6 +68,12 @@ record_extras record_extras_find(const ply_layout& layout) {
     record_extras extras;
     if (!record_extras_kept || output_chosen.text_count == 0 || layout.vertex_element < 0 || layout.face_element < 0)
         return extras;
+    // Every text writer takes the lines of a list, or none does.
+    for (int32_t k = 0; k < output_chosen.text_count; ++k) {
+        const output_writer* writer = output_chosen.text[k];
+        if (writer->write_list_start == nullptr || writer->write_list_end == nullptr || writer->list_entry_line == 0)
+            return extras;
+    }
     static const char* const colours[3] = {"red", "green", "blue"};
     static const char* const normals[3] = {"nx", "ny", "nz"};
     record_extra_fields f;

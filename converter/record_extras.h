@@ -63,7 +63,8 @@ struct record_extras {
 };
 
 // The lists of a finished layout, as record_extras_kept and the text writers
-// chosen (output_chosen) allow: none when neither writes them.
+// chosen (output_chosen) allow: none without a text writer, or where one of
+// them has no parts for lists.
 record_extras record_extras_find(const ply_layout& layout);
 
 // The records a conversion's lists read, all passes together.

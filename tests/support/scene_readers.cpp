@@ -1,3 +1,4 @@
+// The VRML and Inventor files read by view3dscene and Coin, and what they must find of a mesh.
 #include "scene_readers.h"
 
 #include <gtest/gtest.h>

@@ -194,19 +194,9 @@ public:
             r.used += count;
         }
     }
-    // The line of the vertex last read put on every text in one move, as
-    // print_vertex_line puts it on each; false, nothing put, where the line
-    // cannot be made here or the texts have no room for it.
-    bool put_vertex_line_at_once() {
-        if (output_chosen.text_count == 0) return true;
-        const int32_t n = make_vertex_line();
-        if (n < 0 || !texts_have_room(n)) return false;
-        put_on_texts(line_, n);
-        line_length_ = -1;
-        return true;
-    }
     // The entry line of a list of colours or normals (record_extras.h), as
-    // print_vertex_line puts a vertex line, and on every text in one move.
+    // print_vertex_line puts a vertex line, and on every text in one move
+    // (false, nothing put, where the texts have no room for it).
     void print_extra_line(int32_t text);
     bool put_extra_line_at_once();
     // A read done in memory without get: count bytes at position.

@@ -3,13 +3,14 @@
 // statement by statement through the channels or with their bytes in
 // memory.
 //
-// In memory, three runs of statements are also taken at once where nothing
+// In memory, two runs of statements are also taken at once where nothing
 // in them can fail or wait (no runtime error or event waits, the bytes they
-// read are held, the rooms they write have space): a vertex record's reads
-// (197-205) with its line (206-207), a face's corners with its line's end
-// (234-244), and a facet (247-289). Each leaves the files and variables as
-// its statements do, its pieces shared with them; where a run cannot be
-// taken so, its statements run one by one.
+// read are held, the rooms they write have space): a face's corners with
+// its line's end (234-244), and a facet (247-289). Each leaves the files and
+// variables as its statements do, its pieces shared with them; where a run
+// cannot be taken so, its statements run one by one. Each is kept because
+// the bench shows it pays (a tenth or more of the time at 1M faces); a
+// vertex record's run did not and is gone.
 //
 // Values are read where the declared layout puts them: a vertex's x, y and
 // z at their offsets in its record, a face's index list after the
@@ -109,24 +110,6 @@ inline void record_take_coordinates_from(const uint8_t* record, float* const tar
     }
 }
 
-// 197-205 at once, where nothing waits and the record's coordinates are
-// held: the statements' reads and takes from the record in memory, the
-// positions as they leave them. False, nothing done, where it cannot be
-// taken so.
-inline bool record_vertex_at_once(record_io_held& io) {
-    converter_state& s = converter;
-    const ply_vertex_fields& f = s.layout.vertex;
-    if (!io.quiet()) return false;
-    const uint8_t* record = io.held_bytes(s.read_position + f.coordinates_first, f.coordinates_bytes);
-    if (record == nullptr) return false;
-    s.record_position = s.read_position;
-    float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
-    record_take_coordinates_from(record, targets);
-    io.took(s.record_position + f.offset[2], ply_type_size(f.type[2]));
-    s.read_position = s.record_position + f.stride;
-    return true;
-}
-
 // 206-207: the line of the vertex last read, on every text writer's channel.
 template <class Io>
 void record_vertex_lines(Io& io) {
@@ -134,19 +117,11 @@ void record_vertex_lines(Io& io) {
         io.step(output_chosen.text[k]->vertex_line_line, [&] { io.print_vertex_line(k); });
 }
 
-// 197-207: one vertex record at read_position. In memory its reads are
-// taken at once where they can be, and its line put on every text in one
-// move where it can be.
+// 197-207: one vertex record at read_position.
 template <class Io>
 void record_vertex_steps(Io& io) {
     converter_state& s = converter;
     const ply_vertex_fields& f = s.layout.vertex;
-    if constexpr (std::is_same_v<Io, record_io_held>) {
-        if (record_vertex_at_once(io)) {
-            if (!io.put_vertex_line_at_once()) record_vertex_lines(io);
-            return;
-        }
-    }
     io.step(197, [&] {
         s.record_position = s.read_position;
         record_read_value(io, s.record_position + f.offset[0], f.type[0]);
@@ -240,7 +215,9 @@ void record_facet_normal_and_stl(Io& io) {
     });
 }
 
-// 247-289 at once, where nothing in them can fail or wait (nothing waits,
+// 247-289 at once (the facet run; proven equal to the statements by
+// AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
+// in tests/reliability), where nothing in them can fail or wait (nothing waits,
 // the three vertex records are held and the STL room has the facet's
 // bytes): the nine coordinates read from the three
 // vertex records in memory and taken as the statements take them, the
@@ -321,7 +298,9 @@ void record_corner_statements(Io& io, ply_type item_type) {
 // The most corners a face may have for record_corners_at_once.
 inline constexpr int64_t record_corners_at_once_most = 32;
 
-// 234-244 at once, for a face of at most record_corners_at_once_most
+// 234-244 at once (the corners' run; proven equal to the statements by
+// AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
+// in tests/reliability), for a face of at most record_corners_at_once_most
 // corners whose indices are held and all name vertices, where nothing waits
 // and every text has room for the face's line: the corners read and taken
 // as their statements take them, then the line of items and its end put on

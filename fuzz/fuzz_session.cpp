@@ -14,6 +14,7 @@
 
 #include "converter/converter.h"
 #include "converter/converter_state.h"
+#include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
@@ -239,16 +240,28 @@ std::string outcome_faults() {
     const scratch_names& n = names();
     if (reports == 0 && s.outcome == converter_converted) {
         const int64_t facets = s.facets_written;
-        if (file_size(n.stl) != 84 + 50 * facets)
-            fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " + std::to_string(facets) +
-                     " facets; ";
-        std::string stl;
-        uint32_t count = 0;
-        if (read_file(n.stl, &stl) && stl.size() >= 84) std::memcpy(&count, stl.data() + 80, 4);
-        if (count != static_cast<uint32_t>(facets))
-            fault += "the STL file's facet count is " + std::to_string(count) + " for " + std::to_string(facets) +
-                     " facets written; ";
-        if (file_size(n.wrl) < 0 || file_size(n.iv) < 0) fault += "a converted run left no VRML or Inventor file; ";
+        if (output_chosen.facets != nullptr) {
+            if (file_size(n.stl) != 84 + 50 * facets)
+                fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " +
+                         std::to_string(facets) + " facets; ";
+            std::string stl;
+            uint32_t count = 0;
+            if (read_file(n.stl, &stl) && stl.size() >= 84) std::memcpy(&count, stl.data() + 80, 4);
+            if (count != static_cast<uint32_t>(facets))
+                fault += "the STL file's facet count is " + std::to_string(count) + " for " +
+                         std::to_string(facets) + " facets written; ";
+        }
+        // Exactly the chosen formats' files.
+        const std::string* outputs[output_writers_count] = {&n.wrl, &n.iv, &n.stl};
+        for (int32_t i = 0; i < output_writers_count; ++i) {
+            bool chosen = false;
+            for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == output_writers[i];
+            if (chosen && file_size(*outputs[i]) < 0)
+                fault += std::string("a converted run left no ") + output_writers[i]->extension + " file; ";
+            if (!chosen && file_size(*outputs[i]) >= 0)
+                fault += std::string("a converted run made a ") + output_writers[i]->extension +
+                         " file of a format not chosen; ";
+        }
     } else if (reports == 0 && s.outcome == converter_cannot_process) {
         if (file_size(n.wrl) >= 0 || file_size(n.iv) >= 0) fault += "a refused PLY made a VRML or Inventor file; ";
     } else if (reports == 0) {
@@ -311,7 +324,7 @@ std::string channel_states() {
     std::string out;
     for (int32_t channel = 12; channel <= 15; ++channel) {
         const int32_t slot = channel_slot_of(channel);
-        const file_channel* s = slot < 0 ? nullptr : handle_slot(slot);
+        const handle_slot* s = slot < 0 ? nullptr : handle_slot_at(slot);
         out += s == nullptr ? std::string("closed")
                             : std::to_string(s->position) + (s->end_flag ? "e" : "-") + std::to_string(s->print_column);
         out += ' ';

@@ -30,7 +30,7 @@ int32_t transfer_start(int32_t channel, int64_t position, const byte_region* reg
         raise_error(error_bad_file_name_or_number);
         return -1;
     }
-    const file_channel* s = handle_slot(slot);
+    const handle_slot* s = handle_slot_at(slot);
     if (s->mode != mode_random && s->mode != mode_binary) {
         raise_error(error_bad_file_mode);
         return -1;
@@ -63,7 +63,7 @@ int32_t transfer_start(int32_t channel, int64_t position, const byte_region* reg
 // On a random channel a transfer shorter than the record leaves the position
 // at the end of the record.
 void move_to_record_end(int32_t slot, int64_t position, const byte_region* region, bool position_given) {
-    const file_channel* s = handle_slot(slot);
+    const handle_slot* s = handle_slot_at(slot);
     if (s->mode != mode_random || region->length >= s->record_length) return;
     int64_t record_end = 0;
     const bool overflow = position_given
@@ -126,7 +126,7 @@ void channel_read_raw(int32_t channel, int32_t offset, void* destination, int32_
         raise_error(error_bad_file_name_or_number);
         return;
     }
-    if (!handle_slot(slot)->can_read) {
+    if (!handle_slot_at(slot)->can_read) {
         raise_error(error_path_file_access_error);
         return;
     }
@@ -146,7 +146,7 @@ void channel_write_raw(int32_t channel, int32_t offset, const void* source, int3
         raise_error(error_bad_file_name_or_number);
         return;
     }
-    if (!handle_slot(slot)->can_write) {
+    if (!handle_slot_at(slot)->can_write) {
         raise_error(error_path_file_access_error);
         return;
     }

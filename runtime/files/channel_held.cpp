@@ -12,20 +12,20 @@
 namespace {
 
 // The slot record of a bound channel in the mode given, or nullptr.
-file_channel* bound_in_mode(int32_t channel, int32_t mode) {
+handle_slot* bound_in_mode(int32_t channel, int32_t mode) {
     if (error_is_pending()) return nullptr;
     const int32_t slot = channel_slot_of(channel);
     if (slot < 0) return nullptr;
-    file_channel* s = handle_slot(slot);
+    handle_slot* s = handle_slot_at(slot);
     return s->mode == mode ? s : nullptr;
 }
 
-file_channel* bound(int32_t channel) { return handle_slot(channel_slot_of(channel)); }
+handle_slot* bound(int32_t channel) { return handle_slot_at(channel_slot_of(channel)); }
 
 channel_held_bytes held_bytes(const handle_held_view& view) { return {view.bytes, view.count, view.before}; }
 
 // The 0-based offset of a position (channel_here: the channel's own).
-int64_t offset_of(const file_channel* s, int64_t position) {
+int64_t offset_of(const handle_slot* s, int64_t position) {
     return position == channel_here ? s->position : position - 1;
 }
 
@@ -60,7 +60,7 @@ int32_t channel_input_line_end(const uint8_t* bytes, int32_t count) {
 }
 
 channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
-    const file_channel* s = bound_in_mode(channel, mode);
+    const handle_slot* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_read) return {};
     handle_held_view view = handle_held_window(channel_slot_of(channel), s->position);
     if (view.count == 0) return {};
@@ -75,25 +75,25 @@ channel_held_bytes channel_held_input(int32_t channel, int32_t mode) {
 }
 
 channel_held_bytes channel_held(int32_t channel, int32_t mode, int64_t position) {
-    file_channel* s = bound_in_mode(channel, mode);
+    handle_slot* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_read || position < channel_here) return {};
     return held_bytes(handle_held_block(channel_slot_of(channel), offset_of(s, position)));
 }
 
 void channel_take_held(int32_t channel, int64_t position, int32_t count) {
-    const file_channel* s = bound(channel);
+    const handle_slot* s = bound(channel);
     handle_take_held(channel_slot_of(channel), offset_of(s, position), count);
 }
 
 channel_room channel_write_room(int32_t channel, int32_t mode, int64_t position) {
-    file_channel* s = bound_in_mode(channel, mode);
+    handle_slot* s = bound_in_mode(channel, mode);
     if (s == nullptr || !s->can_write || position < channel_here) return {};
     const handle_room_view room = handle_held_room(channel_slot_of(channel), offset_of(s, position));
     return {room.bytes, room.count};
 }
 
 void channel_wrote(int32_t channel, int64_t position, int32_t count) {
-    file_channel* s = bound(channel);
+    handle_slot* s = bound(channel);
     const uint8_t* written = handle_wrote_held(channel_slot_of(channel), offset_of(s, position), count);
     // Printing follows the column; binary transfers leave it alone.
     if (s->mode == mode_output) s->print_column = channel_column_after(s->print_column, written, count);

@@ -83,7 +83,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
     }
 
     table_bind(channel, slot);
-    file_channel* s = handle_slot(slot);
+    handle_slot* s = handle_slot_at(slot);
     s->channel = channel;
     s->mode = static_cast<uint8_t>(mode == mode_append ? mode_output : mode);
     s->print_column = 1;
@@ -108,7 +108,7 @@ void open_and_bind(byte_string* name, int32_t mode, int32_t access_bits, int32_t
                 return;
             }
             // The read has set or cleared end_flag; byte 26 sets it.
-            if (done == 1 && first == 26) handle_slot(slot)->end_flag = true;
+            if (done == 1 && first == 26) handle_slot_at(slot)->end_flag = true;
             handle_seek(slot, 0);
         }
     }
@@ -209,7 +209,7 @@ void channel_filter_lines(int32_t channel, handle_line_filter filter) {
         raise_error(error_bad_file_name_or_number);
         return;
     }
-    if (handle_slot(slot)->mode != mode_output) {
+    if (handle_slot_at(slot)->mode != mode_output) {
         raise_error(error_bad_file_mode);
         return;
     }

@@ -29,7 +29,7 @@ int32_t read_byte(int32_t slot, bool input_mode) {
     }
     if (input_mode && byte == 26) {
         handle_seek(slot, handle_position(slot) - 1);
-        handle_slot(slot)->end_flag = true;
+        handle_slot_at(slot)->end_flag = true;
         return byte_end;
     }
     return byte;
@@ -98,7 +98,7 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
         raise_error(error_bad_file_name_or_number);
         return;
     }
-    file_channel* s = handle_slot(slot);
+    handle_slot* s = handle_slot_at(slot);
     if (s->mode != mode_output) {
         raise_error(error_bad_file_mode);
         return;
@@ -146,7 +146,7 @@ void channel_print(int32_t channel, byte_string* text, bool trailing_space, bool
             channel_raise_transfer_error(status);
             return;
         }
-        handle_slot(slot)->print_column = 1;
+        handle_slot_at(slot)->print_column = 1;
     }
 }
 
@@ -157,7 +157,7 @@ void channel_read_line(int32_t channel, byte_string* target) {
         raise_error(error_bad_file_name_or_number);
         return;
     }
-    const file_channel* s = handle_slot(slot);
+    const handle_slot* s = handle_slot_at(slot);
     if (!s->can_read) {
         raise_error(error_path_file_access_error);
         return;
@@ -207,7 +207,7 @@ int32_t channel_at_end(int32_t channel) {
         raise_error(error_bad_file_name_or_number);
         return 0;
     }
-    const file_channel* s = handle_slot(slot);
+    const handle_slot* s = handle_slot_at(slot);
     if (s->mode == mode_input) {
         int64_t size = 0;
         if (handle_status status = handle_size(slot, &size); status != handle_ok) {

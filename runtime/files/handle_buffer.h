@@ -1,6 +1,6 @@
 // What a slot holds of its file beyond the OS: the bytes written and not yet
 // handed to the OS (one write buffer), and copies of blocks read (a small,
-// bounded block cache). The handle layer (handle_layer.cpp) decides when to
+// bounded block cache). The handle layer (handle_transfers.cpp) decides when to
 // use them; this file only keeps them right.
 //
 // Invariants

@@ -2,6 +2,16 @@
 // handle_os.h. The channel logic above names channels; this layer names
 // slots and never sees channel numbers except to record them.
 //
+// Its parts, one file each:
+// - handle_slots.cpp: the slot table, opening and closing, and the sharing
+//   of one file by several slots (their locks, and what they may hold);
+// - handle_transfers.cpp: reads, writes and their buffering, the line
+//   filter's side of a slot, file lengths;
+// - handle_names.cpp: files by name (delete, rename, replace, look up,
+//   links, unique names, directory lists) and the serial-port names;
+// - handle_held.cpp: the views of held bytes for transfers done in memory;
+// - handle_process_end.cpp: what the end of the process writes out.
+//
 // Positions are 0-based byte offsets. A transfer at handle_current_position
 // starts at the slot's own position; any other position is sought first. Each
 // read and write moves the slot's position over the bytes moved.
@@ -48,8 +58,9 @@
 #include "runtime/files/handle_filter.h"
 #include "runtime/files/handle_os.h"
 
-// One open file.
-struct file_channel {
+// One slot: an open file, with what the channels keep of it (mode,
+// position, end flag, print column) and what this layer holds of its bytes.
+struct handle_slot {
     int64_t os_handle = -1;
     int32_t channel = 0;       // the channel number bound to this slot
     uint8_t mode = 0;          // 1 random, 2 binary, 3 input, 4 output (append is stored as output)
@@ -99,9 +110,7 @@ enum handle_creation : int32_t {
 
 inline bool handle_failed(handle_status status) { return status != handle_ok && status != handle_short_read; }
 
-// The OS name of a file name given as bytes: the bytes before the first 0,
-// with every backslash made a slash, so that both separate directories.
-std::string handle_os_name(const uint8_t* bytes, int32_t length);
+// --- Slots: open and close (handle_slots.cpp) ---
 
 // Opens a file and takes a slot for it: the slot most recently released, or
 // a new one. Serial-port names ("COM", digits not starting with 0, ":") are
@@ -120,13 +129,13 @@ handle_status handle_open(const std::string& name, int32_t access_bits, int32_t 
 // error of a failed write). Nothing for a slot not in use.
 handle_status handle_close(int32_t slot);
 
-
-
-
 // Closes the OS handle and releases the slot without writing out what the
 // slot still holds: for a file about to be removed. Nothing for a slot not
 // in use; no failure is reported.
 void handle_close_discarding(int32_t slot);
+
+// --- Transfers and buffering (handle_transfers.cpp; the usual reads and
+// writes inline below) ---
 
 // Writes out the buffers of all slots. Returns the first failure.
 handle_status handle_write_out_all();
@@ -149,6 +158,12 @@ handle_status handle_write_out_all();
 handle_status handle_filter_lines(int32_t slot, handle_line_filter filter);
 
 handle_status handle_size(int32_t slot, int64_t* size);
+
+// --- Files by name (handle_names.cpp) ---
+
+// The OS name of a file name given as bytes: the bytes before the first 0,
+// with every backslash made a slash, so that both separate directories.
+std::string handle_os_name(const uint8_t* bytes, int32_t length);
 
 // Deletes a file by OS name. A file open in a slot is never deleted
 // (handle_access_refused), whichever name reaches it.
@@ -181,24 +196,26 @@ handle_status handle_make_unique(std::string* name_template, int32_t suffix_leng
 // sorted by name.
 handle_status handle_list_directory(const std::string& directory, std::vector<handle_dir_entry>* entries);
 
+// --- The slot table and the inline transfers ---
+
 // The slot table as the inline transfers below see it. Changed only by
 // handle_open and handle_close.
 struct handle_slot_table {
-    file_channel* slots = nullptr;
+    handle_slot* slots = nullptr;
     int32_t count = 0;
 };
 extern handle_slot_table handle_table;
 
 // The slot's record, or nullptr when the slot is not in use. Valid until the
 // next handle_open.
-inline file_channel* handle_slot(int32_t slot) {
+inline handle_slot* handle_slot_at(int32_t slot) {
     if (slot < 0 || slot >= handle_table.count || !handle_table.slots[slot].in_use) return nullptr;
     return &handle_table.slots[slot];
 }
 
 // Moves the slot's position; nothing reaches the OS until the next transfer.
 inline handle_status handle_seek(int32_t slot, int64_t position) {
-    file_channel* s = handle_slot(slot);
+    handle_slot* s = handle_slot_at(slot);
     if (s == nullptr) return handle_invalid_slot;
     if (position < 0) return handle_negative_position;
     s->position = position;
@@ -207,7 +224,7 @@ inline handle_status handle_seek(int32_t slot, int64_t position) {
 
 // The slot's position; -1 for a slot not in use.
 inline int64_t handle_position(int32_t slot) {
-    const file_channel* s = handle_slot(slot);
+    const handle_slot* s = handle_slot_at(slot);
     return s == nullptr ? -1 : s->position;
 }
 
@@ -223,7 +240,7 @@ handle_status handle_write_any(int32_t slot, int64_t position, const void* sourc
 // converter reads every value and every text byte this way.
 inline handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done) {
     if (slot >= 0 && slot < handle_table.count) {
-        file_channel& s = handle_table.slots[slot];
+        handle_slot& s = handle_table.slots[slot];
         const int64_t at = position == handle_current_position ? s.position : position;
         // read_end is 0 unless the window is open, and count > 0 here.
         if (count > 0 && at >= s.read_start && at + count <= s.read_end) {
@@ -249,7 +266,7 @@ inline handle_status handle_read(int32_t slot, int64_t position, void* destinati
 // Inline for the usual case, bytes that continue the buffered run.
 inline handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count) {
     if (slot >= 0 && slot < handle_table.count) {
-        file_channel& s = handle_table.slots[slot];
+        handle_slot& s = handle_table.slots[slot];
         handle_write_buffer& buffer = s.write_buffer;
         const int64_t at = position == handle_current_position ? s.position : position;
         // Only an open, writable, unshared slot without a held failure ever
@@ -264,8 +281,10 @@ inline handle_status handle_write(int32_t slot, int64_t position, const void* so
     return handle_write_any(slot, position, source, count);
 }
 
-// Held bytes, for transfers done in memory (the channel operations of
-// channel_held.cpp): a view of bytes the slot holds, which the caller reads
+// --- Held bytes (handle_held.cpp) ---
+
+// Held bytes, for transfers done in memory (the channel
+// operations of channel_held.cpp): a view of bytes the slot holds, which the caller reads
 // or fills in place and then reports with handle_take_held or
 // handle_wrote_held. A view stays valid until the next transfer, open or
 // close on any slot. None of these goes to the OS.

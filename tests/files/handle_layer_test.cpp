@@ -18,7 +18,7 @@ namespace {
 
 using HandleLayer = ChannelTest;
 
-file_channel* slot_record(int32_t slot) { return handle_slot(slot); }
+handle_slot* slot_record(int32_t slot) { return handle_slot_at(slot); }
 
 TEST_F(HandleLayer, ErrnoBecomesAFailureKindByMeaning) {
     std::filesystem::create_directory("there");
@@ -223,7 +223,7 @@ TEST_F(HandleLayer, SlotsAreReusedLastReleasedFirst) {
     EXPECT_EQ(next, c);
     ASSERT_EQ(handle_open("e", handle_access_write, 0, handle_open_or_create, &next), handle_ok);
     EXPECT_EQ(next, a);
-    EXPECT_EQ(handle_slot(b)->channel, 0);
+    EXPECT_EQ(handle_slot_at(b)->channel, 0);
     int32_t done = 0;
     char byte = 0;
     handle_close(b);
@@ -289,7 +289,7 @@ TEST_F(HandleLayer, ClosingDiscardingWritesNothingMore) {
     ASSERT_EQ(handle_write(slot, 0, "held in the buffer", 18), handle_ok);
     handle_close_discarding(slot);
     EXPECT_EQ(read_file("doomed"), "");
-    EXPECT_EQ(handle_slot(slot), nullptr);
+    EXPECT_EQ(handle_slot_at(slot), nullptr);
     // The slot is free for the next open.
     int32_t next = -1;
     ASSERT_EQ(handle_open("next", handle_access_write, 0, handle_open_create_empty, &next), handle_ok);

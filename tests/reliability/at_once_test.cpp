@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "converter/output_writer.h"
 #include "fuzz/fuzz_session.h"
 #include "soak_mesh.h"
 
@@ -119,6 +120,27 @@ TEST(AtOnce, LargeMeshesWithColoursAndNormalsConvertAlike) {
         EXPECT_EQ(compare(ply), "") << "side " << c.side << " every " << c.face_every;
         EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << "cut, side " << c.side;
     }
+}
+
+// Fewer writers take the same records: with any choice of formats, records
+// in memory leave what the statements leave, and the session's checks (the
+// chosen files and no other, the STL's length and count) hold.
+TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
+    std::string complaint;
+    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl"}) {
+        ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
+        std::mt19937 random(99);
+        for (int i = 0; i < 40; ++i) {
+            const soak_mesh mesh = soak_random_mesh(random);
+            EXPECT_EQ(compare(mesh.bytes), "") << formats << ", mesh " << i;
+        }
+        EXPECT_EQ(compare(grid_mesh(90, 37, 5)), "") << formats;
+        EXPECT_EQ(compare(grid_mesh(60, 300, 6, true)), "") << formats;
+        // The lists go to the text writers chosen, and none without one.
+        EXPECT_EQ(compare(grid_mesh(40, 7, 7, false, grid_vertex_colours)), "") << formats;
+        EXPECT_EQ(compare(grid_mesh(40, 7, 8, false, grid_face_colours)), "") << formats;
+    }
+    ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
 }
 
 // The record phases alone, compared after each phase: what the phases after

@@ -270,10 +270,9 @@ private:
     }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
-    // The line of the vertex last read, with its line end, in line_;
-    // returns its length, or -1 when a coordinate is not finite.
-    int32_t make_vertex_line() { return make_line(record_vertex_line_text); }
-    // The line text makes, with its line end, in line_; its length or -1.
+    // The line text makes (a vertex line, or a list's entry line), with its
+    // line end, in line_; its length, or -1 when text gives none (a
+    // coordinate that is not finite).
     int32_t make_line(int32_t (*text)(char*));
     // A record line made by make on text writer `text`: the line the first
     // writer took is taken by the others as it is; where the room held

@@ -53,15 +53,6 @@ bool find_list(const ply_layout& layout, int32_t element_index, const char* cons
     return true;
 }
 
-// The largest value of the unsigned whole-number type of a type's size.
-double colour_scale(ply_type type) {
-    switch (ply_type_size(type)) {
-    case 1: return 255.0;
-    case 2: return 65535.0;
-    default: return 4294967295.0;
-    }
-}
-
 } // namespace
 
 record_extras record_extras_find(const ply_layout& layout) {
@@ -91,31 +82,29 @@ int64_t record_extras_records(const ply_layout& layout, const record_extras& ext
     return records;
 }
 
-void record_extra_take(const record_extra_fields& fields, int32_t w) {
-    converter_state& s = converter;
-    const ply_type type = fields.type[w];
-    double value = ply_decode_double(type, s.value_bytes);
-    if (fields.list == output_list_normals) {
-        if (!std::isfinite(value)) value = 0;
-    } else {
-        if (type != ply_float32 && type != ply_float64) value /= colour_scale(type);
-        value = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-    }
-    s.extra_value[fields.value[w]] = value;
-}
-
 namespace {
 
 // The field of a value without the blanks that pad it to its ten places,
 // and without the mark of a field too wide for them: what the cleaning of
-// the text leaves of it.
+// the text leaves of it. text has 16 bytes of room at least.
 int32_t trimmed_field(double value, char* text) {
-    char field[float64_field_10_4_max];
+    char field[float64_field_10_4_max + 16];
     // A value that is also a float32 (a float32 property's) gets the same
     // text from the quicker single-precision field.
     const float narrow = static_cast<float>(value);
     const int32_t n = static_cast<double>(narrow) == value ? float32_field_10_4(narrow, field)
                                                            : float64_field_10_4(value, field);
+    if (n == 15) {
+        // A field that fits: up to nine blanks before its first character,
+        // counted eight at a time; the 15 bytes or fewer after them moved
+        // as sixteen.
+        uint64_t word;
+        std::memcpy(&word, field, 8);
+        word ^= 0x2020202020202020u;
+        const int32_t first = word != 0 ? __builtin_ctzll(word) / 8 : field[8] == ' ' ? 9 : 8;
+        std::memcpy(text, field + first, 16);
+        return n - first;
+    }
     int32_t first = 0;
     while (first < n && (field[first] == ' ' || field[first] == '%')) ++first;
     std::memcpy(text, field + first, static_cast<size_t>(n - first));
@@ -138,8 +127,8 @@ struct colour_texts {
     }
 };
 
-// The text of value (trimmed_field's), written to text with 8 bytes of room
-// at least; returns its length.
+// The text of value (trimmed_field's), written to text with 16 bytes of
+// room at least; returns its length.
 int32_t value_text(double value, char* text) {
     static const colour_texts colours;
     if (value >= 0 && value <= 1) {

@@ -70,9 +70,6 @@ record_extras record_extras_find(const ply_layout& layout);
 // The records a conversion's lists read, all passes together.
 int64_t record_extras_records(const ply_layout& layout, const record_extras& extras);
 
-// Value w of a record (in the order of the properties) from value_bytes
-// into extra_value, as its list takes it.
-void record_extra_take(const record_extra_fields& fields, int32_t w);
 
 // The entry line of extra_value written to text (record_extra_line_max
 // bytes of room); returns its length.

@@ -118,6 +118,7 @@ struct colour_texts {
     char text[256][8];
     int32_t length[256];
     colour_texts() {
+        std::memset(text, 0, sizeof text);
         for (int32_t k = 0; k < 256; ++k) {
             value[k] = k / 255.0;
             char field[float64_field_10_4_max];

@@ -18,8 +18,8 @@
 // places and four decimals give them, one space apart, and a comma. The
 // fields are printed without the blanks that pad them to their places (a
 // value too wide for them as the number itself, as in the vertex lines):
-// the cleaning of the text would take the blanks away again, and a line
-// of twice the bytes costs it twice the work.
+// the cleaning of the text would take the blanks away again, at a cost for
+// every byte.
 //
 // Thread safety: program thread only; record_extras_kept is set before the
 // conversion starts.
@@ -69,7 +69,6 @@ record_extras record_extras_find(const ply_layout& layout);
 
 // The records a conversion's lists read, all passes together.
 int64_t record_extras_records(const ply_layout& layout, const record_extras& extras);
-
 
 // The entry line of extra_value written to text (record_extra_line_max
 // bytes of room); returns its length.

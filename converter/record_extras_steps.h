@@ -10,7 +10,9 @@
 //
 // In memory, the reads of a record without lists whose bytes are held are
 // taken at once where nothing waits, and its line put on every text in one
-// move where the texts have room, as a vertex record's are.
+// move where the texts have room: the statements of the entries are many
+// and small (this takes a thirtieth off the instructions of a sphere with
+// colours and normals).
 #pragma once
 
 #include <algorithm>

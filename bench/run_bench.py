@@ -18,7 +18,7 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      size other than these, at most 1.0 times there), and at most a tenth
      of VTK writing the same three formats at the largest size (when
      python3-vtk9 is installed); with --layout other than classic, plyconv
-     --no-colours, which writes what the peers write;
+     --no-colours, which writes what the peers write (so in goal 6);
   2. the peak resident memory of plyconv stays under 16 MiB at every size;
   3. the time grows linearly with the mesh (reported);
   4. the window program converts as fast as the batch mode (reported, when
@@ -743,11 +743,12 @@ def main():
               f"entry per vertex in each, and the classic bytes with --no-colours")
     small = [k for k in keys if k == "knot" or k == 10000]
     if small and any(n == "ctmconv (STL)" for n, _ in peers):
-        ratios = {k: paired_ratio(k, "ctmconv (STL)") for k in small}
+        ratios = {k: paired_ratio(k, "ctmconv (STL)", against) for k in small}
         ok = all(r <= 1.0 for r in ratios.values())
         failed |= not ok
         shown = ", ".join(f"{'the sample' if k == 'knot' else f'{k} faces'} {r:.2f}" for k, r in ratios.items())
-        print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv / ctmconv: {shown} (goal <= 1.00)")
+        print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv{' --no-colours' if classic else ''} / "
+              f"ctmconv: {shown} (goal <= 1.00)")
     elif small:
         print("  6. not measured: ctmconv is not installed (openctm-tools)")
     if args.files > 0 and shutil.which("ctmconv"):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "converter/converter_state.h"
 #include "runtime/files/channels.h"
@@ -91,9 +92,10 @@ int32_t trimmed_field(double value, char* text) {
     char field[float64_field_10_4_max + 16];
     // A value that is also a float32 (a float32 property's) gets the same
     // text from the quicker single-precision field.
-    const float narrow = static_cast<float>(value);
-    const int32_t n = static_cast<double>(narrow) == value ? float32_field_10_4(narrow, field)
-                                                           : float64_field_10_4(value, field);
+    const bool fits_float = std::fabs(value) <= std::numeric_limits<float>::max();
+    const float narrow = fits_float ? static_cast<float>(value) : 0.0f;
+    const int32_t n = fits_float && static_cast<double>(narrow) == value ? float32_field_10_4(narrow, field)
+                                                                         : float64_field_10_4(value, field);
     if (n == 15) {
         // A field that fits: up to nine blanks before its first character,
         // counted eight at a time; the 15 bytes or fewer after them moved

@@ -129,7 +129,8 @@ std::string list_value_bytes(std::mt19937& random, const type_info& type, const 
         for (char& c : out) c = static_cast<char>(random() & 0xff);
         return out;
     }
-    const double values[] = {-1.0, 0.0, 0.25, 0.5, 1.0, 2.0, 1e12, -3e15, 0.123456, NAN, INFINITY, -INFINITY};
+    const double values[] = {-1.0,  0.0,   0.25,     0.5, 1.0,      2.0,      1e12, -3e15,
+                             1e300, -5e38, 0.123456, NAN, INFINITY, -INFINITY};
     const double value = random() % 3 == 0 ? values[random() % std::size(values)]
                                            : std::uniform_real_distribution<double>(-1.5, 1.5)(random);
     return encode(type, value);

@@ -7,6 +7,7 @@
 
 #include "converter/converter.h"
 #include "converter/output_writer.h"
+#include "converter/record_extras.h"
 #include "frontends/batch/batch.h"
 #include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_many.h"
@@ -90,6 +91,7 @@ int batch_main(std::vector<char*>& arguments) {
     }
     // Checked as it was read: the choice cannot be refused here.
     if (!request.formats.empty()) output_writers_choose(request.formats, &complaint);
+    if (request.no_colours) record_extras_kept = false;
     return batch_many_run(request);
 }
 
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     case command_window:
         break;
     }
+    if (command.no_colours) record_extras_kept = false;
     // The window and the terminal go on with their arguments, the mode's
     // option left out: they make the command-line text of a chained start.
     const int count = static_cast<int>(command.arguments.size());
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
         terminal_run(count, rest, converter_main);
     }
 #ifdef PLYCONV_WINDOW_PROGRAM
+    // The window program reads the same arguments, its options among them.
     start_window_program(argv);
 #endif
     if (chained_start_refused(count, rest)) return batch_bad_usage;

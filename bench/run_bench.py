@@ -17,15 +17,19 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      and at most 0.7 times for 1M faces (each when measured; for a largest
      size other than these, at most 1.0 times there), and at most a tenth
      of VTK writing the same three formats at the largest size (when
-     python3-vtk9 is installed);
+     python3-vtk9 is installed); with --layout other than classic, plyconv
+     --no-colours, which writes what the peers write (so in goal 6);
   2. the peak resident memory of plyconv stays under 16 MiB at every size;
   3. the time grows linearly with the mesh (reported);
   4. the window program converts as fast as the batch mode (reported, when
      Xvfb and xdotool are installed);
   5. with --layout other than classic: plyconv converts the sphere in that
-     layout in at most 1.2 times the time it takes for the same sphere in
-     the classic layout, run for run, at the largest size, and writes the
-     same bytes for both;
+     layout, writing its lists of colours and normals, in at most 1.5 times
+     the time it takes for the same sphere in the classic layout, run for
+     run, at the largest size; the texts hold the classic sphere's bytes
+     around one list entry per vertex for each list and the STL file is the
+     classic sphere's, and with --no-colours all three files are the
+     classic sphere's (that run is timed too, and reported);
   6. small meshes: plyconv takes no longer than ctmconv (wall time, ratio
      of medians round by round) for the sample (samples/knot.ply, 3072
      faces) and for the sphere of 10000 faces when that size is measured;
@@ -46,8 +50,8 @@ Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
 nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
-then also converts the classic sphere of each size, in turn with the other
-programs, for goal 5.
+then also converts the classic sphere of each size, and the sphere with
+--no-colours, in turn with the other programs, for goal 5.
 
 --face-order shuffled writes each sphere's faces in a random order (the
 same every time): every corner then names a vertex far from the last one,
@@ -250,17 +254,18 @@ def remove_outputs(folder, base):
 
 
 class Plyconv:
-    """plyconv --batch, its outputs checked byte for byte."""
+    """plyconv --batch (with options), its outputs checked byte for byte."""
 
-    def __init__(self, program, name="plyconv"):
+    def __init__(self, program, name="plyconv", options=()):
         self.program = program
         self.name = name
+        self.options = list(options)
         self.digests = {}
         self.output_bytes = {}
 
     def run(self, mesh, folder):
         remove_outputs(folder, "out")
-        run = run_measured([self.program, "--batch", mesh, "out"], folder)
+        run = run_measured([self.program, "--batch"] + self.options + [mesh, "out"], folder)
         paths = [os.path.join(folder, "out" + e) for e in (".wrl", ".iv", ".stl")]
         digests = tuple(file_digest(p) for p in paths)
         self.output_bytes[mesh] = sum(os.path.getsize(p) for p in paths)
@@ -269,6 +274,59 @@ class Plyconv:
         if known != digests:
             raise RuntimeError(f"{self.name}: outputs of {mesh} differ from its first run")
         return run
+
+
+def lists_fault(program, mesh, folder, classic_digests, vertices):
+    """Converts mesh once more, keeping the outputs: "" when its texts hold
+    the classic sphere's bytes around the lists, each list one entry per
+    vertex (vertices, when known), and its STL file is the classic one's;
+    otherwise what is wrong."""
+    remove_outputs(folder, "lists")
+    run_measured([program, "--batch", mesh, "lists"], folder)
+    fault = ""
+    for k, extension in enumerate((".wrl", ".iv")):
+        digest, lists = text_without_lists(os.path.join(folder, "lists" + extension))
+        if digest != classic_digests[k]:
+            fault += f"the {extension} file holds other bytes than the classic one's around its lists; "
+        if len(lists) != 2 or (vertices is not None and lists != [vertices, vertices]):
+            fault += f"the {extension} file's lists have {lists} entries for {vertices} vertices; "
+    if file_digest(os.path.join(folder, "lists.stl")) != classic_digests[2]:
+        fault += "the STL file differs from the classic one's; "
+    remove_outputs(folder, "lists")
+    return fault
+
+
+def text_without_lists(path):
+    """The SHA-256 of a VRML or Inventor text without the lines between the
+    end of its point list ("0 0 0", "]", "}") and the rest of its face set
+    ("solid FALSE" or "IndexedFaceSet {"), where the lists of colours and
+    normals stand; and the number of entries of each list there."""
+    h = hashlib.sha256()
+    lists = []
+    state = "points"  # then "end" (the point list's "]" and "}"), "lists", "faces"
+    end_lines = 0
+    with open(path, "rb") as f:
+        for line in f:
+            text = line.rstrip(b"\r\n")
+            if state == "lists":
+                if text in (b"solid FALSE", b"IndexedFaceSet {"):
+                    state = "faces"
+                elif text in (b"color [", b"vector [", b"diffuseColor ["):
+                    lists.append(0)
+                    continue
+                elif text == b"]" or not lists or not text.endswith(b","):
+                    continue
+                else:
+                    lists[-1] += 1
+                    continue
+            h.update(line)
+            if state == "points" and text == b"0 0 0":
+                state, end_lines = "end", 2
+            elif state == "end":
+                end_lines -= 1
+                if end_lines == 0:
+                    state = "lists"
+    return h.hexdigest(), lists
 
 
 def peers_available(vtk_python):
@@ -502,6 +560,8 @@ def main():
     plyconv = Plyconv(program)
     layout = args.layout
     classic = Plyconv(program, "plyconv, classic") if layout != "classic" else None
+    # The same sphere with --no-colours: the classic sphere's bytes.
+    plain = Plyconv(program, "plyconv --no-colours", ["--no-colours"]) if classic else None
     reference = Plyconv(os.path.abspath(args.reference), "reference plyconv") if args.reference else None
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)
@@ -543,6 +603,7 @@ def main():
             classic_meshes[size], _ = sphere(size, "classic")
             programs.append((classic.name, lambda _, folder, same_sphere=classic_meshes[size]:
                              classic.run(same_sphere, folder)))
+            programs.append((plain.name, plain.run))
         if reference:
             # Timed like the others: the earlier build beside this one.
             programs.append((reference.name, reference.run))
@@ -550,9 +611,13 @@ def main():
         for _ in range(args.runs):
             for name, run in programs:
                 results.setdefault((size, name), []).append(run(mesh, out))
-        if classic and classic.digests[classic_meshes[size]] != plyconv.digests[mesh]:
-            print(f"FAIL: outputs for {size} faces in the {layout} layout differ from those of the classic layout")
-            return 1
+        if classic:
+            fault = lists_fault(program, mesh, out, classic.digests[classic_meshes[size]], vertices)
+            if plain.digests[mesh] != classic.digests[classic_meshes[size]]:
+                fault = "with --no-colours, outputs differ from those of the classic layout"
+            if fault:
+                print(f"FAIL: {size} faces in the {layout} layout: {fault}")
+                return 1
         if reference:
             if reference.digests[mesh] != plyconv.digests[mesh]:
                 print(f"FAIL: outputs for {size} faces differ from the reference build")
@@ -580,11 +645,11 @@ def main():
         runs = results.get((size, name))
         return max(r.peak_kib for r in runs) if runs else None
 
-    def paired_ratio(size, name):
-        """plyconv's time over the other program's, round by round (the two
-        ran one after the other, so that a slow spell of the machine slows
-        both), and the median of those ratios."""
-        mine, theirs = results.get((size, ply)), results.get((size, name))
+    def paired_ratio(size, name, mine_name=None):
+        """plyconv's time (or mine_name's) over the other program's, round by
+        round (the two ran one after the other, so that a slow spell of the
+        machine slows both), and the median of those ratios."""
+        mine, theirs = results.get((size, mine_name or ply)), results.get((size, name))
         if not mine or not theirs:
             return None
         return statistics.median(a.seconds / b.seconds for a, b in zip(mine, theirs))
@@ -594,7 +659,7 @@ def main():
     print(header)
     print("-" * len(header))
     for size in keys:
-        for name in ([ply] + ([classic.name] if classic else []) + ([reference.name] if reference else []) +
+        for name in ([ply] + ([classic.name, plain.name] if classic else []) + ([reference.name] if reference else []) +
                      [n for n, _ in peers]):
             m = median(size, name)
             if m is None:
@@ -627,8 +692,12 @@ def main():
     # at the largest size when neither is.
     ctm_goals = {1000000: 0.7, 4000000: 0.6}
     ctm_sizes = [size for size in ctm_goals if size in sizes] or [largest]
-    to_ctm = {size: paired_ratio(size, "ctmconv (STL)") for size in ctm_sizes}
-    to_vtk = paired_ratio(largest, "VTK (STL+IV+WRL)")
+    # On a layout with colours and normals, the peers write none of them:
+    # plyconv is measured against them with --no-colours (goal 5 weighs the
+    # lists).
+    against = plain.name if classic else None
+    to_ctm = {size: paired_ratio(size, "ctmconv (STL)", against) for size in ctm_sizes}
+    to_vtk = paired_ratio(largest, "VTK (STL+IV+WRL)", against)
     if any(ratio is None for ratio in to_ctm.values()):
         print("  1. not measured: ctmconv is not installed (openctm-tools)")
         failed = True
@@ -639,7 +708,8 @@ def main():
         vtk_text = f", plyconv / VTK {to_vtk:.2f} (goal <= 0.10)" if to_vtk else ", VTK not installed"
         ctm_text = ", ".join(f"{size} faces {ratio:.2f} (goal <= {ctm_goals.get(size, 1.0):.2f})"
                              for size, ratio in to_ctm.items())
-        print(f"  1. {'met' if ok else 'MISSED'}: plyconv / ctmconv: {ctm_text}{vtk_text}")
+        print(f"  1. {'met' if ok else 'MISSED'}: plyconv{' --no-colours' if classic else ''} / ctmconv: "
+              f"{ctm_text}{vtk_text}")
     worst = max(peak(size, ply) for size in keys)
     ok = mib(worst) < MEMORY_GOAL_MIB
     failed |= not ok
@@ -664,17 +734,21 @@ def main():
         failed |= not same
     if classic:
         ratio = paired_ratio(largest, classic.name)
-        ok = ratio <= 1.2
+        without = paired_ratio(largest, plain.name)
+        ok = ratio <= 1.5
         failed |= not ok
-        print(f"  5. {'met' if ok else 'MISSED'}: plyconv on the {layout} layout / on the classic layout "
-              f"{ratio:.2f} at {largest} faces (goal <= 1.20); the same output bytes at every size")
+        print(f"  5. {'met' if ok else 'MISSED'}: plyconv on the {layout} layout, its colours and normals "
+              f"written / on the classic layout {ratio:.2f} at {largest} faces (goal <= 1.50; with "
+              f"--no-colours {ratio / without:.2f}); at every size the classic bytes around the lists, one "
+              f"entry per vertex in each, and the classic bytes with --no-colours")
     small = [k for k in keys if k == "knot" or k == 10000]
     if small and any(n == "ctmconv (STL)" for n, _ in peers):
-        ratios = {k: paired_ratio(k, "ctmconv (STL)") for k in small}
+        ratios = {k: paired_ratio(k, "ctmconv (STL)", against) for k in small}
         ok = all(r <= 1.0 for r in ratios.values())
         failed |= not ok
         shown = ", ".join(f"{'the sample' if k == 'knot' else f'{k} faces'} {r:.2f}" for k, r in ratios.items())
-        print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv / ctmconv: {shown} (goal <= 1.00)")
+        print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv{' --no-colours' if classic else ''} / "
+              f"ctmconv: {shown} (goal <= 1.00)")
     elif small:
         print("  6. not measured: ctmconv is not installed (openctm-tools)")
     if args.files > 0 and shutil.which("ctmconv"):

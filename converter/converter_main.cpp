@@ -158,7 +158,13 @@ bool convert() {
 
     output_writers_run(&output_writer::write_head);
     ply_read_vertices();
-    output_writers_run(&output_writer::write_vertices_end);
+    if (s.extras.count == 0) {
+        output_writers_run_both(&output_writer::write_vertices_end, &output_writer::write_faces_start);
+    } else {
+        output_writers_run(&output_writer::write_vertices_end);
+        ply_read_extra_lists();
+        output_writers_run(&output_writer::write_faces_start);
+    }
     ply_read_faces();
     if (!s.body_fault.empty()) return print_body_fault(run);
     run(290, [] { ply_check_body_end(); });

@@ -80,12 +80,14 @@ std::string converter_variables_snapshot() {
         out.append(reinterpret_cast<const char*>(text->bytes), static_cast<size_t>(text->length));
         out += '|';
     }
-    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count})
+    for (float value : {s.byte_code, s.vertex_counter, s.face_counter, s.corner_counter, s.corner_count,
+                        s.extra_counter})
         append_bytes(out, value);
     for (int64_t value : {s.vertex_count, s.face_total, s.corner_total, s.facets_written, s.face_number, s.ply_length})
         append_bytes(out, value);
     for (double value : {s.vertex_start, s.face_start, s.record_position, s.list_position, s.fan_counter,
-                         s.vertex_value[0], s.vertex_value[1], s.vertex_value[2]})
+                         s.vertex_value[0], s.vertex_value[1], s.vertex_value[2], s.extra_value[0],
+                         s.extra_value[1], s.extra_value[2]})
         append_bytes(out, value);
     append_bytes(out, s.value_bytes);
     append_bytes(out, s.facet_values);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "converter/ply_layout.h"
+#include "converter/record_extras.h"
 #include "runtime/program/chained_start.h"
 #include "runtime/strings/byte_string.h"
 
@@ -121,6 +122,11 @@ struct converter_state {
     int64_t face_number = 0;     // the face being read, from 1
     int64_t ply_length = 0;      // bytes of the PLY file
     std::string body_fault;      // the row naming what stopped the records; empty while none
+
+    // The lists of colours and normals written (record_extras.h).
+    record_extras extras;
+    double extra_value[3] = {}; // the entry last read: a colour in 0..1, or a normal
+    float extra_counter = 0;    // loop variable over the records of a list
 
     // Whether records and lines that can be taken at once are (the same
     // files and variables either way; off, every statement runs one by one,

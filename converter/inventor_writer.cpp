@@ -26,12 +26,48 @@ void write_head() {
     run(192, [] { print_line("     point    ["); });
 }
 
-// 218-223: the point list's last point and end, the start of the faces.
+// 218-220: the point list's last point and end.
 void write_vertices_end() {
     const statement_runner run;
     run(218, [] { print_line("0 0 0"); });
     run(219, [] { print_line("]"); });
     run(220, [] { print_line("}"); });
+}
+
+// 422-426 and 427-431: the nodes of the colours (the diffuse colours of a
+// material) and of the normals around their lists, each with its binding;
+// they stand before the face set, which takes them by the corners' indices
+// (or, for colours of the faces, one after the other).
+void write_list_start(output_list list) {
+    const statement_runner run;
+    if (list == output_list_normals) {
+        run(427, [] { print_line("   Normal {"); });
+        run(428, [] { print_line("     vector   ["); });
+        return;
+    }
+    run(422, [] { print_line("   Material {"); });
+    run(423, [] { print_line("     diffuseColor   ["); });
+}
+
+void write_list_end(output_list list) {
+    const statement_runner run;
+    if (list == output_list_normals) {
+        run(429, [] { print_line("]"); });
+        run(430, [] { print_line("}"); });
+        run(431, [] { print_line("   NormalBinding { value PER_VERTEX_INDEXED }"); });
+        return;
+    }
+    run(424, [] { print_line("]"); });
+    run(425, [] { print_line("}"); });
+    run(426, [list] {
+        print_line(list == output_list_face_colours ? "   MaterialBinding { value PER_FACE }"
+                                                    : "   MaterialBinding { value PER_VERTEX_INDEXED }");
+    });
+}
+
+// 222-223: the face set and the start of its faces.
+void write_faces_start() {
+    const statement_runner run;
     run(222, [] { print_line("  IndexedFaceSet {"); });
     run(223, [] { print_line("  coordIndex ["); });
 }
@@ -61,5 +97,9 @@ const output_writer inventor_writer = {
     .write_start = nullptr,
     .write_head = write_head,
     .write_vertices_end = write_vertices_end,
+    .write_faces_start = write_faces_start,
     .write_body_end = write_body_end,
+    .write_list_start = write_list_start,
+    .write_list_end = write_list_end,
+    .list_entry_line = 434,
 };

@@ -2,8 +2,9 @@
 // output_writers.cpp, and the set of them a conversion writes.
 //
 // A writer is its file's name, extension and channel, the numbered
-// statements of its fixed parts (head, the end of the vertex list, the end
-// of the body) and what it takes of the records. The driver
+// statements of its fixed parts (head, the end of the vertex list, the
+// start of the face list, the end of the body) and what it takes of the
+// records. The driver
 // (converter_main.cpp) runs the fixed parts of every chosen writer in the
 // table's order; the record statements (record_steps.h) give each chosen
 // writer what it takes of every record:
@@ -14,6 +15,11 @@
 //   cleans each line on the way to the file (copy_cleaning.h);
 // - a facet writer takes the STL facets: every face of n corners as n - 2
 //   triangles with their normal, 50 bytes each at a position of its file.
+//
+// Between the vertex list and the face list a text writer also takes the
+// lists of colours and normals the PLY file has (record_extras.h), each
+// between its own start and end, one entry line per vertex record (or per
+// face record for the colours of faces) printed by a statement of its own.
 //
 // A new format is a new file that defines its writer and a row in the
 // table (doc/writers.md shows one).
@@ -29,6 +35,15 @@
 
 // The PLY input's channel.
 inline constexpr int32_t ply_input_channel = 12;
+
+// The lists of values a text writer may take between its vertex and face
+// lists: the colours of the vertices or of the faces, the normals of the
+// vertices.
+enum output_list : int32_t {
+    output_list_vertex_colours,
+    output_list_face_colours,
+    output_list_normals,
+};
 
 enum output_writer_takes : int32_t {
     output_takes_text_lines, // vertex lines and face lines (output mode, lines cleaned)
@@ -52,8 +67,15 @@ struct output_writer {
     // nullptr where the writer has none.
     void (*write_start)();        // before the PLY header is read
     void (*write_head)();         // once the body's layout is known, before the vertices
-    void (*write_vertices_end)(); // after the last vertex, before the faces
+    void (*write_vertices_end)(); // after the last vertex
+    void (*write_faces_start)();  // after the vertex list's end and the lists, before the faces
     void (*write_body_end)();     // after the last face
+    // A text writer's lists of colours and normals: the statements before
+    // and after a list's entries, and the statement of one entry line;
+    // nullptr and 0 for a writer that takes none.
+    void (*write_list_start)(output_list list);
+    void (*write_list_end)(output_list list);
+    int32_t list_entry_line;
 };
 
 // The writers of the formats, each defined in its own file.
@@ -95,3 +117,12 @@ std::string output_writers_names();
 
 // Runs a fixed part of every chosen writer, in order.
 void output_writers_run(void (*output_writer::*part)());
+
+// Runs two fixed parts of every chosen writer, in order: both of one writer
+// before the next writer's (the end of the vertex list and the start of the
+// face list where no list stands between them).
+void output_writers_run_both(void (*output_writer::*first)(), void (*output_writer::*then)());
+
+// Runs the start or the end of a list on every chosen writer that has one,
+// in order.
+void output_writers_run_list(void (*output_writer::*part)(output_list), output_list list);

@@ -77,3 +77,18 @@ void output_writers_run(void (*output_writer::*part)()) {
         if (writer->*part != nullptr) (writer->*part)();
     }
 }
+
+void output_writers_run_both(void (*output_writer::*first)(), void (*output_writer::*then)()) {
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        const output_writer* writer = output_chosen.chosen[i];
+        if (writer->*first != nullptr) (writer->*first)();
+        if (writer->*then != nullptr) (writer->*then)();
+    }
+}
+
+void output_writers_run_list(void (*output_writer::*part)(output_list), output_list list) {
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        const output_writer* writer = output_chosen.chosen[i];
+        if (writer->*part != nullptr) (writer->*part)(list);
+    }
+}

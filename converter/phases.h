@@ -19,5 +19,8 @@ void ply_print_header_fault(); // 153: the row naming why the header cannot be r
 // the file cannot hold the records the header promises.
 bool ply_map_body();
 void ply_read_vertices();      // 194-207
+// 436-441: the lists of colours and normals, each between its writers' start
+// and end, a pass over its element's records (record_extras.h).
+void ply_read_extra_lists();
 void ply_read_faces();         // 228-289, each face's facet included
 void ply_check_body_end();     // 290: whether the face records ran past the file's end, or the file was cut since

@@ -1,7 +1,8 @@
-// The PLY body: the vertex records, then the face records, each where the
-// header's layout puts it. Every record becomes one text line in both
-// temporary files; every face of three or more corners becomes its STL
-// facets.
+// The PLY body: the vertex records, then the lists of colours and normals
+// (each a pass over the records of its element), then the face records,
+// each where the header's layout puts it. Every record becomes one text
+// line on every text writer; every face of three or more corners becomes
+// its STL facets.
 //
 // Before the body is read, the elements in front of the vertex and face
 // records are skipped by their declared sizes, and the file must be long
@@ -16,6 +17,7 @@
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
 #include "converter/phases.h"
+#include "converter/record_extras_steps.h"
 #include "converter/record_io.h"
 #include "converter/record_steps.h"
 #include "runtime/errors/errors.h"
@@ -154,8 +156,10 @@ bool ply_map_body() {
         }
         position = end;
     }
+    s.extras = record_extras_find(layout);
     // Relaxed: only a progress display reads it.
-    converter_progress.records_promised.store(s.vertex_count + s.face_total, std::memory_order_relaxed);
+    converter_progress.records_promised.store(s.vertex_count + s.face_total + record_extras_records(layout, s.extras),
+                                              std::memory_order_relaxed);
     return true;
 }
 
@@ -168,6 +172,23 @@ void ply_read_vertices() {
                            [&](int64_t passes_left) {
                                return take_records(passes_left, [](auto& io) { record_vertex_steps(io); });
                            });
+}
+
+void ply_read_extra_lists() {
+    converter_state& s = converter;
+    const statement_runner run;
+    for (int32_t i = 0; i < s.extras.count; ++i) {
+        const record_extra_fields& list = s.extras.lists[i];
+        const bool vertices = list.element == s.layout.vertex_element;
+        output_writers_run_list(&output_writer::write_list_start, list.list);
+        run(436, [&] { s.read_position = vertices ? s.vertex_start : s.face_start; });
+        counted_loop_up_taking(run, 437, s.extra_counter,
+                               static_cast<long double>(vertices ? s.vertex_count : s.face_total),
+                               [&](int64_t passes_left) {
+                                   return take_records(passes_left, [&](auto& io) { record_extra_steps(io, list); });
+                               });
+        output_writers_run_list(&output_writer::write_list_end, list.list);
+    }
 }
 
 void ply_read_faces() {

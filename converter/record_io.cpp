@@ -203,8 +203,8 @@ void record_io_held::text_put(int32_t text, const char* bytes, int32_t count) {
     r.used += count;
 }
 
-int32_t record_io_held::make_vertex_line() {
-    line_length_ = record_vertex_line_text(line_);
+int32_t record_io_held::make_line(int32_t (*text)(char*)) {
+    line_length_ = text(line_);
     if (line_length_ >= 0) {
         line_[line_length_] = 13;
         line_[line_length_ + 1] = 10;
@@ -213,9 +213,9 @@ int32_t record_io_held::make_vertex_line() {
     return line_length_;
 }
 
-void record_io_held::print_vertex_line(int32_t text) {
+void record_io_held::print_record_line(int32_t text, int32_t (*make)(char*), void (*print)(int32_t channel)) {
     // The text writers take the same line one after the other.
-    if (text == 0 || line_length_ < 0) make_vertex_line();
+    if (text == 0 || line_length_ < 0) make_line(make);
     const int32_t n = line_length_;
     if (text == output_chosen.text_count - 1) line_length_ = -1;
     if (n >= 0 && text_fits(text, n)) {
@@ -223,7 +223,27 @@ void record_io_held::print_vertex_line(int32_t text) {
         return;
     }
     if (error_is_pending()) return;
-    by_channels([&] { record_print_vertex_line(text_channel(text)); });
+    by_channels([&] { print(text_channel(text)); });
+}
+
+void record_io_held::print_vertex_line(int32_t text) {
+    print_record_line(text, record_vertex_line_text, record_print_vertex_line);
+}
+
+void record_io_held::print_extra_line(int32_t text) {
+    print_record_line(text, record_extra_line_text, record_print_extra_line);
+}
+
+bool record_io_held::put_extra_line_at_once() {
+    const int32_t n = make_line(record_extra_line_text);
+    if (!texts_have_room(n)) return false;
+    put_on_texts(line_, n);
+    line_length_ = -1;
+    return true;
+}
+
+void record_io_channels::print_extra_line(int32_t text) const {
+    record_print_extra_line(output_chosen.text[text]->channel);
 }
 
 void record_io_held::make_item(int32_t index) { item_length_ = record_corner_item(index, item_); }

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "converter/output_writer.h"
+#include "converter/record_extras.h"
 #include "runtime/errors/errors.h"
 #include "runtime/program/statement.h"
 #include "runtime/strings/float32_decimal.h"
@@ -82,6 +83,8 @@ struct record_io_channels {
         record_print_corner(output_chosen.text[text]->channel, index);
     }
     void print_face_end(int32_t text) const { record_print_face_end(output_chosen.text[text]->channel); }
+    // The entry line of a list of colours or normals (record_extras.h).
+    void print_extra_line(int32_t text) const;
 };
 
 class record_io_held {
@@ -191,6 +194,11 @@ public:
             r.used += count;
         }
     }
+    // The entry line of a list of colours or normals (record_extras.h), as
+    // print_vertex_line puts a vertex line, and on every text in one move
+    // (false, nothing put, where the texts have no room for it).
+    void print_extra_line(int32_t text);
+    bool put_extra_line_at_once();
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {
         taken_at_ = static_cast<int64_t>(position);
@@ -262,9 +270,14 @@ private:
     }
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
-    // The line of the vertex last read, with its line end, in line_;
-    // returns its length, or -1 when a coordinate is not finite.
-    int32_t make_vertex_line();
+    // The line text makes (a vertex line, or a list's entry line), with its
+    // line end, in line_; its length, or -1 when text gives none (a
+    // coordinate that is not finite).
+    int32_t make_line(int32_t (*text)(char*));
+    // A record line made by make on text writer `text`: the line the first
+    // writer took is taken by the others as it is; where the room held
+    // cannot take it, print prints it through the channel operations.
+    void print_record_line(int32_t text, int32_t (*make)(char*), void (*print)(int32_t channel));
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.
@@ -301,7 +314,7 @@ private:
     bool event_seen_ = false;
     // The line last made for the first text writer, which the others take
     // next as it is.
-    char line_[record_vertex_line_max + 2];
+    char line_[(record_vertex_line_max > record_extra_line_max ? record_vertex_line_max : record_extra_line_max) + 2];
     int32_t line_length_ = -1;
     // The corner item last made for the first text writer, the same for
     // the others.

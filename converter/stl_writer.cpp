@@ -77,5 +77,9 @@ const output_writer stl_writer = {
     .write_start = write_header,
     .write_head = nullptr,
     .write_vertices_end = write_count,
+    .write_faces_start = nullptr,
     .write_body_end = write_facet_total,
+    .write_list_start = nullptr,
+    .write_list_end = nullptr,
+    .list_entry_line = 0,
 };

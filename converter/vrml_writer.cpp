@@ -36,12 +36,45 @@ void write_head() {
     run(180, [] { print_line("             point    ["); });
 }
 
-// 210-216: the point list's last point and end, the start of the faces.
+// 210-212: the point list's last point and end.
 void write_vertices_end() {
     const statement_runner run;
     run(210, [] { print_line("0 0 0"); });
     run(211, [] { print_line("]"); });
     run(212, [] { print_line("}"); });
+}
+
+// 410-415 and 416-421: the face set's color and normal fields around their
+// lists. Colours given per face are taken in the order of the faces.
+void write_list_start(output_list list) {
+    const statement_runner run;
+    if (list == output_list_normals) {
+        run(416, [] { print_line("          normal"); });
+        run(417, [] { print_line("          Normal {"); });
+        run(418, [] { print_line("             vector   ["); });
+        return;
+    }
+    run(410, [] { print_line("          color"); });
+    run(411, [] { print_line("          Color {"); });
+    run(412, [] { print_line("             color    ["); });
+}
+
+void write_list_end(output_list list) {
+    const statement_runner run;
+    if (list == output_list_normals) {
+        run(419, [] { print_line("]"); });
+        run(420, [] { print_line("}"); });
+        run(421, [] { print_line("normalPerVertex TRUE"); });
+        return;
+    }
+    run(413, [] { print_line("]"); });
+    run(414, [] { print_line("}"); });
+    run(415, [list] { print_line(list == output_list_face_colours ? "colorPerVertex FALSE" : "colorPerVertex TRUE"); });
+}
+
+// 214-216: the face set's other fields and the start of the faces.
+void write_faces_start() {
+    const statement_runner run;
     run(214, [] { print_line("solid FALSE"); });
     run(215, [] { print_line("creaseAngle 0.5"); });
     run(216, [] { print_line("coordIndex ["); });
@@ -74,5 +107,9 @@ const output_writer vrml_writer = {
     .write_start = nullptr,
     .write_head = write_head,
     .write_vertices_end = write_vertices_end,
+    .write_faces_start = write_faces_start,
     .write_body_end = write_body_end,
+    .write_list_start = write_list_start,
+    .write_list_end = write_list_end,
+    .list_entry_line = 433,
 };

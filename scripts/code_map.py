@@ -18,7 +18,7 @@ folder_notes = {
     "cmake": "The Debian package (CPack) and the link check of the libraries.",
     "samples": "The sample mesh knot.ply (a trefoil knot of 3072 triangles) and the script that makes it.",
     "scripts": "Installing what the build needs, building and running the program and the tests, "
-    "and the scripts that make the font, the icon, the screenshot and this map.",
+    "and the scripts that make the font, the icon, the screenshot, the picture of the colours and this map.",
 }
 
 

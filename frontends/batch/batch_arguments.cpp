@@ -82,7 +82,7 @@ struct reader {
                                                                : option_output_dir;
             return joined ? take_value(option, name, value, request, complaint) : value_from_next(option, name);
         }
-        const bool known = name == "--quiet" || name == "--help" || name == "--version";
+        const bool known = name == "--quiet" || name == "--help" || name == "--version" || name == "--no-colours";
         if (!known) {
             *complaint = "unknown option '" + name + "'";
             return false;
@@ -93,6 +93,8 @@ struct reader {
         }
         if (name == "--quiet") {
             request->quiet = true;
+        } else if (name == "--no-colours") {
+            request->no_colours = true;
         } else if (name == "--help") {
             request->help = true;
         } else {

@@ -30,6 +30,7 @@ struct batch_request {
     bool quiet = false;            // -q: nothing for a file that converts
     std::string output_dir;        // -o DIR: every name an INPUT converted into DIR; "" without -o
     std::string formats;           // --formats LIST: the formats written, checked; "" for all
+    bool no_colours = false;       // --no-colours: no lists of colours and normals in the outputs
     bool help = false;             // -h: print the usage and do nothing else
     bool version = false;          // -V: print the version and do nothing else
 };

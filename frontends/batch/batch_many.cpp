@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/record_extras.h"
 #include "frontends/batch/batch.h"
 #include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_summary.h"

@@ -5,11 +5,13 @@
 #include <cstring>
 
 const char command_line_usage[] =
-    "usage: plyconv [FILE.ply]             interactive console in a window (in the\n"
+    "usage: plyconv [--no-colours] [FILE.ply]\n"
+    "                                      interactive console in a window (in the\n"
     "                                      terminal when no display can be opened);\n"
     "                                      a FILE.ply given is typed at the first\n"
     "                                      question\n"
-    "       plyconv --terminal [FILE.ply]  interactive console in this terminal\n"
+    "       plyconv --terminal [--no-colours] [FILE.ply]\n"
+    "                                      interactive console in this terminal\n"
     "       plyconv --batch [OPTION]... INPUT OUTBASE [INPUT OUTBASE]...\n"
     "                                      convert each INPUT into OUTBASE.wrl,\n"
     "                                      OUTBASE.iv and OUTBASE.stl, no window\n"
@@ -23,14 +25,17 @@ const char command_line_usage[] =
     "  -j, --jobs N          convert up to N files at once (1 to 1024)\n"
     "  -q, --quiet           print nothing for a file that converts\n"
     "      --formats LIST    write only these formats: any of wrl,iv,stl, comma-\n"
-    "                        separated (default all three); no file for the others\n"
+    "                        separated (default all three); no file for the others\n"    "      --no-colours      leave out the colours and normals of the vertices and\n"
+    "                        faces (as the window and the terminal do with it)\n"
     "  -h, --help            print this help and exit\n"
     "  -V, --version         print the version and exit\n"
     "\n"
     "INPUT is binary little-endian PLY, read as its header declares it: x, y\n"
     "and z of the vertices (any scalar type) and each face's vertex_indices list;\n"
     "other properties and elements are skipped. Polygons stay whole in the .wrl\n"
-    "and .iv and are fanned into triangles in the .stl. A pipe, a FIFO or\n"
+    "and .iv and are fanned into triangles in the .stl. Colours (red, green and\n"
+    "blue of the vertices, else of the faces) and the vertices' normals (nx, ny,\n"
+    "nz) are kept in the .wrl and .iv unless --no-colours is given. A pipe, a FIFO or\n"
     "/dev/fd/N is read whole; - is standard input (for one INPUT of a command).\n"
     "\n"
     "OUTBASE is a name without extension (a .wrl, .iv or .stl given is dropped),\n"
@@ -86,13 +91,17 @@ command_request command_line_read(int argc, char** argv) {
         return request;
     }
 
-    // The window and the terminal: help, version and -display; every other
-    // option is unknown.
+    // The window and the terminal: help, version, --no-colours and -display;
+    // every other option is unknown.
     request.arguments.push_back(argv[0]);
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (!options_ended && is(argument, "--terminal")) continue;
+        if (!options_ended && is(argument, "--no-colours")) {
+            request.no_colours = true;
+            continue;
+        }
         request.arguments.push_back(argv[i]);
         if (options_ended || !command_line_is_option(argument)) continue;
         if (is(argument, "--")) {

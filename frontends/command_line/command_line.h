@@ -38,6 +38,7 @@ struct command_request {
     // --batch.
     std::vector<char*> arguments;
     std::string complaint; // command_bad_usage: the cause, one line without "plyconv: "
+    bool no_colours = false; // window and terminal: --no-colours, taken out of the arguments
 };
 
 // Reads the command line (argv[0] the program's name).

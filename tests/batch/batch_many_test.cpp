@@ -1,7 +1,7 @@
 // Several files in one batch command: pairs converted in order, or several
 // at once with -j, each file's rows printed together and in the order given,
-// the highest status of the files, -q's one line per failing file, and the
-// command lines that are refused.
+// the highest status of the files, -q's one line per failing file,
+// --no-colours for every file, and the command lines that are refused.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -29,6 +29,24 @@ std::string strip(int n) {
     for (int i = 0; i < n + 2; ++i) vertices.push_back({static_cast<float>(i), static_cast<float>(i % 3), 0.5f});
     for (int i = 0; i < n; ++i) faces.push_back({i, i + 1, i + 2});
     return ply_file(vertices, faces);
+}
+
+// The same strip with uchar colours and float normals after the
+// coordinates of each vertex.
+std::string coloured_strip(int n) {
+    std::string ply = ply_lines({"ply", "format binary_little_endian 1.0", "element vertex " + std::to_string(n + 2),
+                                 "property float x", "property float y", "property float z", "property uchar red",
+                                 "property uchar green", "property uchar blue", "property float nx",
+                                 "property float ny", "property float nz", "element face " + std::to_string(n),
+                                 "property list uchar int vertex_indices", "end_header"});
+    for (int i = 0; i < n + 2; ++i) {
+        ply += le_float(static_cast<float>(i)) + le_float(static_cast<float>(i % 3)) + le_float(0.5f);
+        ply += std::string{static_cast<char>(i & 0xff), '\x40', '\x7f'};
+        ply += le_float(0) + le_float(0) + le_float(1);
+    }
+    std::vector<face_corners> faces;
+    for (int i = 0; i < n; ++i) faces.push_back({i, i + 1, i + 2});
+    return ply + ply_faces(faces);
 }
 
 const std::string ascii_file = "ply\nformat ascii 1.0\nend_header\n";
@@ -312,6 +330,7 @@ struct usage_case {
 const usage_case usage_cases[] = {
     {"LastPairWithoutBase", {"a.ply", "a", "b.ply"}},
     {"OptionsWithoutPairs", {"-q"}},
+    {"NoColoursWithoutPairs", {"--no-colours"}},
     {"JobsWithoutNumber", {"-j"}},
     {"JobsZero", {"-j", "0", "a.ply", "a"}},
     {"JobsNotANumber", {"-j", "two", "a.ply", "a"}},
@@ -341,6 +360,48 @@ TEST_P(BatchManyUsage, IsRefusedWithStatus64BeforeAnyFileIsConverted) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchManyUsage, testing::ValuesIn(usage_cases),
                          [](const testing::TestParamInfo<usage_case>& info) { return std::string(info.param.name); });
+
+class BatchManyNoColours : public testing::TestWithParam<std::vector<std::string>> {};
+
+// --no-colours among the options: every file, lone or one of several, one
+// after the other or at once, is the strip without its colours and normals,
+// the bytes of the same strip in the classic layout, with the same rows.
+TEST_P(BatchManyNoColours, EveryFileIsTheClassicLayoutsBytes) {
+    const int sizes[] = {700, 5};
+    const std::vector<std::string> options = GetParam();
+    temp_folder folder;
+    std::vector<std::string> arguments = options;
+    std::string rows;
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "c" + std::to_string(i) + ".ply";
+        folder.write(name, coloured_strip(sizes[i]));
+        arguments.push_back(name);
+        arguments.push_back("c" + std::to_string(i));
+        rows += convert_alone(name, strip(sizes[i]), "c" + std::to_string(i)).result.out;
+        // A lone pair goes on being converted in this process.
+        if (options.size() == 1) break;
+    }
+
+    const batch_result run = run_plyconv(folder, arguments);
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, rows);
+    for (int i = 0; i < (options.size() == 1 ? 1 : 2); ++i) {
+        const alone_run classic = convert_alone("s.ply", strip(sizes[i]), "s");
+        const std::string base = "c" + std::to_string(i);
+        EXPECT_EQ(folder.read(base + ".wrl"), classic.wrl) << base;
+        EXPECT_EQ(folder.read(base + ".iv"), classic.iv) << base;
+        EXPECT_EQ(folder.read(base + ".stl"), classic.stl) << base;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BatchManyNoColours,
+                         testing::Values(std::vector<std::string>{"--no-colours"},
+                                         std::vector<std::string>{"--no-colours", "-j", "1"},
+                                         std::vector<std::string>{"-j2", "--no-colours"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             return info.param.size() == 1 ? std::string("LonePair") : "Option" + std::to_string(info.index);
+                         });
 
 TEST(BatchManyNames, AfterTheEndOfOptionsADashedNameIsAName) {
     temp_folder folder;

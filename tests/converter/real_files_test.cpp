@@ -2,7 +2,9 @@
 // README says which tool wrote each and how): every binary little-endian one
 // converts, and its STL, VRML and Inventor files agree with the tests' own
 // reading of the PLY file (tests/support/ply_reader.py) and pass admesh;
-// the ascii and the big-endian file are refused with a row that names the
+// their colours and normals are those of that reading, as view3dscene reads
+// the VRML file and as Coin applies the Inventor file to every corner; the
+// ascii and the big-endian file are refused with a row that names the
 // format, and leave no text output behind.
 #include <gtest/gtest.h>
 
@@ -16,35 +18,38 @@
 #include "batch_runner.h"
 #include "mesh_lists.h"
 #include "ply_reading.h"
+#include "scene_readers.h"
 
 namespace {
 
 struct converted_file {
     const char* name;
-    size_t triangles; // facets: n - 2 for every face of n >= 3 corners
+    size_t triangles;    // facets: n - 2 for every face of n >= 3 corners
+    const char* colours; // whose colours it has: "vertex", "face" or "none"
+    bool normals;        // whether its vertices have normals
 };
 
 // What sets each file apart is in the README's header summaries; in short:
 const converted_file converted_files[] = {
     // polygons; a vertex per face corner; float normals, s and t; vertex_index
-    {"assimp_polygons.ply", 90},
+    {"assimp_polygons.ply", 90, "none", true},
     // polygons; uchar RGBA and float u, v after x, y, z
-    {"vtk_vertex_colours.ply", 90},
+    {"vtk_vertex_colours.ply", 90, "vertex", false},
     // polygons; uchar RGB after the index list
-    {"vtk_face_colours.ply", 90},
+    {"vtk_face_colours.ply", 90, "face", false},
     // polygons and two faces of two corners; double x, y, z; uint8 int32 spellings
-    {"meshio_double_lines.ply", 90},
+    {"meshio_double_lines.ply", 90, "none", false},
     // quads; float normals
-    {"pcl_normals.ply", 144},
+    {"pcl_normals.ply", 144, "none", true},
     // triangles; no comment line; a float list of texture coordinates after the index list
-    {"draco_texcoord.ply", 144},
+    {"draco_texcoord.ply", 144, "none", true},
     // triangles far from the origin (float32 cannot hold their fourth decimal);
     // double x, y, z and normals, uchar RGB; uint indices
-    {"open3d_double.ply", 144},
+    {"open3d_double.ply", 144, "vertex", true},
     // triangles; two comment lines and obj_info; uchar RGB
-    {"cloudcompare_colours.ply", 144},
-    // triangles; float normals; uchar RGBA after the index list
-    {"meshlab_face_colours.ply", 90},
+    {"cloudcompare_colours.ply", 144, "vertex", false},
+    // triangles; float normals (not of unit length); uchar RGBA after the index list
+    {"meshlab_face_colours.ply", 90, "face", true},
 };
 
 struct refused_file {
@@ -236,6 +241,76 @@ TEST_P(ConvertedFile, VrmlAndInventorListsHoldEveryVertexAndEveryPolygonWhole) {
         const std::string text = folder.read(name);
         expect_point_list(text, ply.vertices);
         expect_face_list(text, ply.faces);
+    }
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+    return text.find("\n" + line + "\r\n") != std::string::npos;
+}
+
+TEST_P(ConvertedFile, ColoursAndNormalsAreThoseOfTheIndependentReading) {
+    const converted_file& file = GetParam();
+    const ply_reading ply = read_ply_independently(folder, file.name);
+    ASSERT_TRUE(ply.read) << ply.complaint;
+    ASSERT_EQ(ply.colour_kind, file.colours);
+    ASSERT_EQ(!ply.normals.empty(), file.normals);
+    const std::string wrl = folder.read("out.wrl"), iv = folder.read("out.iv");
+    const std::string kind = file.colours;
+    if (kind == "none") {
+        EXPECT_FALSE(has_line(wrl, "color [") || has_line(wrl, "Color {")) << "a colour list in the VRML file";
+        EXPECT_FALSE(has_line(iv, "Material {") || has_line(iv, "diffuseColor [")) << "a material in the Inventor file";
+    } else {
+        expect_value_list(wrl, "color [", ply.colours);
+        EXPECT_TRUE(has_line(wrl, kind == "vertex" ? "colorPerVertex TRUE" : "colorPerVertex FALSE"));
+        expect_value_list(iv, "diffuseColor [", ply.colours);
+        EXPECT_TRUE(has_line(iv, kind == "vertex" ? "MaterialBinding { value PER_VERTEX_INDEXED }"
+                                                  : "MaterialBinding { value PER_FACE }"));
+    }
+    if (!file.normals) {
+        EXPECT_FALSE(has_line(wrl, "vector [") || has_line(iv, "vector [")) << "a normal list";
+    } else {
+        expect_value_list(wrl, "vector [", ply.normals);
+        EXPECT_TRUE(has_line(wrl, "normalPerVertex TRUE"));
+        expect_value_list(iv, "vector [", ply.normals);
+        EXPECT_TRUE(has_line(iv, "NormalBinding { value PER_VERTEX_INDEXED }"));
+    }
+}
+
+TEST_P(ConvertedFile, View3dsceneReadsTheColoursAndNormalsBack) {
+    const ply_reading ply = read_ply_independently(folder, GetParam().name);
+    ASSERT_TRUE(ply.read) << ply.complaint;
+    const vrml_reading vrml = read_with_view3dscene(folder, "out.wrl");
+    if (!vrml.available) GTEST_SKIP() << "view3dscene is not installed";
+    expect_vrml_holds(vrml, ply.vertices, ply.faces, ply.colour_kind, ply.colours, ply.normals);
+}
+
+TEST_P(ConvertedFile, CoinAppliesTheColoursAndNormalsToEveryCorner) {
+    const ply_reading ply = read_ply_independently(folder, GetParam().name);
+    ASSERT_TRUE(ply.read) << ply.complaint;
+    const coin_reading coin = read_with_coin(folder, "out.iv");
+    if (!coin.available) GTEST_SKIP() << "built without Coin (libcoin-dev)";
+    EXPECT_EQ(coin.triangles.size(), GetParam().triangles);
+    expect_coin_applies(coin, ply.vertices, ply.faces, ply.colour_kind, ply.colours, ply.normals);
+}
+
+TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {
+    // --no-colours: the texts hold no list of colours or normals, and
+    // otherwise the bytes they hold with them; the STL is the same.
+    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "--no-colours", GetParam().name, "plain"});
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_EQ(folder.read("plain.stl"), folder.read("out.stl"));
+    for (const char* extension : {".wrl", ".iv"}) {
+        const std::string with = folder.read(std::string("out") + extension);
+        const std::string without = folder.read(std::string("plain") + extension);
+        // The lists stand between the point list's end and the faces.
+        const std::string points_end = "0 0 0\r\n]\r\n}\r\n";
+        const size_t start = with.find(points_end) + points_end.size();
+        const size_t end = with.find(extension == std::string(".wrl") ? "solid FALSE" : "IndexedFaceSet");
+        ASSERT_LE(start, end);
+        EXPECT_EQ(with.substr(0, start) + with.substr(end), without) << extension;
+        if (std::string(GetParam().colours) == "none" && !GetParam().normals) {
+            EXPECT_EQ(with, without) << extension;
+        }
     }
 }
 

@@ -613,6 +613,30 @@ expect_unreadable_input_screen() {
     --row '25=Press any key to continue'
 }
 
+case_plyconv_no_colours_before_the_file_argument() {
+  # --no-colours, then a PLY file with colours and normals: the window
+  # program takes the option from the same arguments, types the file at the
+  # first question, and writes what a batch run with --no-colours writes.
+  plyconv_work_link
+  cp "$here/../fixtures/real_files/open3d_double.ply" "$e2e_work/c.ply"
+  demo=$PLYCONV_PROGRAM
+  start_demo --no-colours "$work/c.ply"
+  plyconv_dialogue_rows "$work/c.ply" ""
+  expect_screen "${dialogue[@]:0:20}" --row '12=? ' --cursor 3,12
+  xdotool type --delay 20 "$work/w"
+  xdotool key Return
+  plyconv_dialogue_rows "$work/c.ply" "$work/w"
+  expect_screen "${dialogue[@]}" --row '25=Press any key to continue'
+  xdotool key Return
+  expect_exit_code 0 10
+  (cd "$e2e_work" && "$PLYCONV_PROGRAM" --batch --no-colours c.ply b >/dev/null) || fail "the batch run failed"
+  local extension
+  for extension in wrl iv stl; do
+    cmp -s "$e2e_work/w.$extension" "$e2e_work/b.$extension" || fail "w.$extension is not what --batch --no-colours writes"
+  done
+  ! grep -q 'Color {' "$e2e_work/w.wrl" || fail "w.wrl has a colour list"
+}
+
 case_plyconv_runtime_error_answered_yes_goes_on() {
   at_the_path_error_box
   xdotool key y

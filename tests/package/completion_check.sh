@@ -2,7 +2,8 @@
 # The bash completion of plyconv, run as bash runs it on a Tab: the options,
 # PLY files (any case of .ply) and folders where a mesh is named, folders
 # only for each output base of --batch and for -o, its options anywhere
-# before "--", nothing where nothing can follow.
+# before "--" (--no-colours among them, and beside --terminal), nothing
+# where nothing can follow.
 #
 #   completion_check.sh COMPLETION_FILE
 set -euo pipefail
@@ -43,8 +44,8 @@ while IFS=$'\t' read -r line expected; do
   [ "$got" = "$expected" ] || fail "'$line': offered '$got', expected '$expected'"
 done <<EOF2
 plyconv 	$ply_and_folders
-plyconv -	--batch|--help|--terminal|--version|-display
-plyconv --	--batch|--help|--terminal|--version
+plyconv -	--batch|--help|--no-colours|--terminal|--version|-display
+plyconv --	--batch|--help|--no-colours|--terminal|--version
 plyconv --b	--batch
 plyconv a	a.ply
 plyconv sub/	sub/inner.ply
@@ -52,8 +53,10 @@ plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
 plyconv --batch a.ply out 	$ply_and_folders
 plyconv --batch a.ply out b.ply 	my meshes|sub
-plyconv --batch -	--|--formats|--help|--jobs|--output-dir|--quiet|--version|-j|-o|-q
+plyconv --batch -	--|--formats|--help|--jobs|--no-colours|--output-dir|--quiet|--version|-j|-o|-q
 plyconv --batch a.ply out --q	--quiet
+plyconv --batch --no-colours 	$ply_and_folders
+plyconv --batch -q --no-colours a.ply 	my meshes|sub
 plyconv --batch -j 	
 plyconv --batch --jobs 	
 plyconv --batch -j 2 	$ply_and_folders
@@ -73,8 +76,13 @@ plyconv --batch --formats stl a.ply 	my meshes|sub
 plyconv a.ply out --batch 	$ply_and_folders
 plyconv --terminal 	$ply_and_folders
 plyconv --terminal a.ply 	
-plyconv --terminal -	--help|--version
+plyconv --terminal -	--help|--no-colours|--version
 plyconv -display :1 	$ply_and_folders
+plyconv --terminal --no-colours 	$ply_and_folders
+plyconv --terminal --no-colours a.ply 	
+plyconv --no-colours 	$ply_and_folders
+plyconv --no-colours --terminal 	$ply_and_folders
+plyconv --no-colours a.ply 	
 plyconv --help 	
 plyconv --batch a.ply -V 	
 plyconv a.ply 	

@@ -1,7 +1,8 @@
 // Records and lines taken at once leave exactly what the statements leave
 // one by one: every file, the screen, the variables and the error reports,
 // over random meshes of every kind the soak draws and over meshes large
-// enough to cross the file layer's blocks and buffers many times.
+// enough to cross the file layer's blocks and buffers many times, with and
+// without lists of colours and normals.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,21 +27,41 @@ void append(std::string& out, T value) {
 // A wavy grid of (side + 1)^2 vertices and 2 side^2 faces; every face_every-th
 // face gets a corner count other than 3 (0 to 6 corners), with indices beyond
 // the vertices and negative ones among them when bad_indices (the first of
-// which ends the conversion).
-std::string grid_mesh(int side, int face_every, uint32_t seed, bool bad_indices = false) {
+// which ends the conversion). With lists, every vertex has float normals
+// after its coordinates, and uchar colours (grid_vertex_colours) or every
+// face float colours after its indices (grid_face_colours).
+enum grid_lists { grid_no_lists, grid_vertex_colours, grid_face_colours };
+std::string grid_mesh(int side, int face_every, uint32_t seed, bool bad_indices = false,
+                      grid_lists lists = grid_no_lists) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
     const int row = side + 1;
     const int vertices = row * row;
     const int faces = 2 * side * side;
     std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(vertices) +
-                      "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-                      std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+                      "\nproperty float x\nproperty float y\nproperty float z\n" +
+                      (lists != grid_no_lists ? "property float nx\nproperty float ny\nproperty float nz\n" : "") +
+                      (lists == grid_vertex_colours
+                           ? "property uchar red\nproperty uchar green\nproperty uchar blue\nproperty uchar alpha\n"
+                           : "") +
+                      "element face " + std::to_string(faces) + "\nproperty list uchar int vertex_indices\n" +
+                      (lists == grid_face_colours ? "property float red\nproperty float green\nproperty float blue\n"
+                                                  : "") +
+                      "end_header\n";
     for (int v = 0; v < vertices; ++v) {
         append(ply, static_cast<float>(v % row) * 10.0f + jitter(random));
         append(ply, static_cast<float>(v / row) * -7.5f + jitter(random));
         append(ply, jitter(random) * 1000.0f);
+        if (lists != grid_no_lists)
+            for (int k = 0; k < 3; ++k) append(ply, jitter(random) * 2.0f);
+        if (lists == grid_vertex_colours)
+            for (int k = 0; k < 4; ++k) append(ply, static_cast<uint8_t>(random()));
     }
+    // The faces' colours follow each face's indices.
+    const auto face_colour = [&] {
+        if (lists == grid_face_colours)
+            for (int k = 0; k < 3; ++k) append(ply, jitter(random) * 3.0f);
+    };
     for (int f = 0; f < faces; ++f) {
         const int cell = f / 2, x = cell % side, y = cell / side;
         const int32_t a = y * row + x, b = a + 1, c = a + row, d = c + 1;
@@ -51,6 +72,7 @@ std::string grid_mesh(int side, int face_every, uint32_t seed, bool bad_indices 
                 append(ply, static_cast<int32_t>(!bad_indices ? static_cast<int32_t>(random() % vertices)
                                                  : random() % 3 == 0 ? -static_cast<int32_t>(random() % 5)
                                                                      : static_cast<int32_t>(random() % (vertices + 9))));
+            face_colour();
             continue;
         }
         append(ply, static_cast<uint8_t>(3));
@@ -59,6 +81,7 @@ std::string grid_mesh(int side, int face_every, uint32_t seed, bool bad_indices 
         } else {
             append(ply, a), append(ply, d), append(ply, c);
         }
+        face_colour();
     }
     return ply;
 }
@@ -84,6 +107,21 @@ TEST(AtOnce, LargeMeshesConvertAlike) {
     }
 }
 
+TEST(AtOnce, LargeMeshesWithColoursAndNormalsConvertAlike) {
+    // The colours of the vertices or of the faces, and the normals, each a
+    // pass over records that cross the blocks of the file and the texts'
+    // buffers many times.
+    const struct {
+        int side, face_every;
+        grid_lists lists;
+    } cases[] = {{120, 0, grid_vertex_colours}, {60, 5, grid_face_colours}};
+    for (const auto& c : cases) {
+        const std::string ply = grid_mesh(c.side, c.face_every, static_cast<uint32_t>(c.side) + 1, false, c.lists);
+        EXPECT_EQ(compare(ply), "") << "side " << c.side << " every " << c.face_every;
+        EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << "cut, side " << c.side;
+    }
+}
+
 // Fewer writers take the same records: with any choice of formats, records
 // in memory leave what the statements leave, and the session's checks (the
 // chosen files and no other, the STL's length and count) hold.
@@ -98,6 +136,9 @@ TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
         }
         EXPECT_EQ(compare(grid_mesh(90, 37, 5)), "") << formats;
         EXPECT_EQ(compare(grid_mesh(60, 300, 6, true)), "") << formats;
+        // The lists go to the text writers chosen, and none without one.
+        EXPECT_EQ(compare(grid_mesh(40, 7, 7, false, grid_vertex_colours)), "") << formats;
+        EXPECT_EQ(compare(grid_mesh(40, 7, 8, false, grid_face_colours)), "") << formats;
     }
     ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
 }

@@ -4,11 +4,14 @@
 // elements before, between and after the vertices and faces, faces before
 // vertices) converts to exactly the files of the classic layout, and the
 // same whether records are taken in memory or statement by statement, with
-// events arriving in the middle of them.
+// events arriving in the middle of them; so do layouts with colours and
+// normals of every type among those properties, whose lists are passes of
+// their own over the records.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -118,6 +121,38 @@ std::vector<extra> random_extras(std::mt19937& random, const std::string& prefix
     return extras;
 }
 
+// A colour or normal value of any kind: in range or not, not a number, an
+// infinity, too wide for ten places.
+std::string list_value_bytes(std::mt19937& random, const type_info& type, const type_info&) {
+    if (type.whole) {
+        std::string out(static_cast<size_t>(type.size), '\0');
+        for (char& c : out) c = static_cast<char>(random() & 0xff);
+        return out;
+    }
+    const double values[] = {-1.0,  0.0,   0.25,     0.5, 1.0,      2.0,      1e12, -3e15,
+                             1e300, -5e38, 0.123456, NAN, INFINITY, -INFINITY};
+    const double value = random() % 3 == 0 ? values[random() % std::size(values)]
+                                           : std::uniform_real_distribution<double>(-1.5, 1.5)(random);
+    return encode(type, value);
+}
+
+// The three properties of a colour (red, green, blue, and alpha at times)
+// or of a normal, each of some type (often all of one), in some order.
+std::vector<extra> list_properties(std::mt19937& random, bool colour) {
+    static const char* const colours[] = {"red", "green", "blue", "alpha"};
+    static const char* const normals[] = {"nx", "ny", "nz"};
+    const int count = colour ? (random() % 3 == 0 ? 4 : 3) : 3;
+    const type_info* shared = &pick(random, false);
+    std::vector<extra> properties;
+    for (int k = 0; k < count; ++k) {
+        const type_info& type = random() % 4 == 0 ? pick(random, false) : *shared;
+        const std::string name = colour ? colours[k] : normals[k];
+        properties.push_back({"property " + std::string(type.name) + " " + name, list_value_bytes, &type, &type});
+    }
+    if (random() % 3 == 0) std::shuffle(properties.begin(), properties.end(), random);
+    return properties;
+}
+
 // An element of neither kind with a few records, declared and written.
 void other_element(std::mt19937& random, const std::string& name, std::vector<std::string>* header, std::string* body) {
     const std::vector<extra> properties = random_extras(random, name + "_p", true);
@@ -128,7 +163,7 @@ void other_element(std::mt19937& random, const std::string& name, std::vector<st
         for (const extra& e : properties) *body += e.bytes(random, *e.type, *e.item);
 }
 
-std::string declared_file(const mesh& m, std::mt19937& random) {
+std::string declared_file(const mesh& m, std::mt19937& random, bool lists = false) {
     std::vector<std::string> header = {"ply", "format binary_little_endian 1.0"};
     if (random() % 2 == 0) header.push_back("comment written in a random layout");
     std::string body;
@@ -147,6 +182,10 @@ std::string declared_file(const mesh& m, std::mt19937& random) {
     std::vector<slot> vertex_slots;
     for (int k = 0; k < 3; ++k) vertex_slots.push_back({k, {}});
     for (const extra& e : random_extras(random, "v", false)) vertex_slots.push_back({-1, e});
+    if (lists && random() % 3 != 0)
+        for (const extra& e : list_properties(random, true)) vertex_slots.push_back({-1, e});
+    if (lists && random() % 2 == 0)
+        for (const extra& e : list_properties(random, false)) vertex_slots.push_back({-1, e});
     std::shuffle(vertex_slots.begin(), vertex_slots.end(), random);
     std::vector<std::string> vertex_header = {"element vertex " + std::to_string(m.vertices.size())};
     static const char* const names[3] = {"x", "y", "z"};
@@ -163,7 +202,9 @@ std::string declared_file(const mesh& m, std::mt19937& random) {
     // The face element: the index list among other properties.
     const type_info& count = pick(random, true);
     const type_info& item = pick(random, true);
-    const std::vector<extra> before = random_extras(random, "fb", true), after = random_extras(random, "fa", true);
+    std::vector<extra> before = random_extras(random, "fb", true), after = random_extras(random, "fa", true);
+    if (lists && random() % 2 == 0)
+        for (const extra& e : list_properties(random, true)) (random() % 2 == 0 ? before : after).push_back(e);
     std::vector<std::string> face_header = {"element face " + std::to_string(m.faces.size())};
     for (const extra& e : before) face_header.push_back(e.line);
     face_header.push_back("property list " + std::string(count.name) + " " + item.name + " " +
@@ -219,6 +260,14 @@ TEST(DeclaredLayout, ConvertsAlikeInMemoryAndStatementByStatement) {
     }
 }
 
+TEST(DeclaredLayout, ListsOfColoursAndNormalsConvertAlikeInMemoryAndStatementByStatement) {
+    std::mt19937 random(2025);
+    for (int i = 0; i < 100; ++i) {
+        const mesh m = random_mesh(random);
+        ASSERT_EQ(compare(declared_file(m, random, true)), "") << "mesh " << i;
+    }
+}
+
 TEST(DeclaredLayout, CoordinatesTooWideForTheirFieldConvertAlike) {
     // Values past ten places print as the plain number; each run must also
     // give back every string it made (the session counts them).
@@ -254,12 +303,14 @@ TEST(DeclaredLayout, EventsInTheMiddleOfRecordsInMemoryChangeNothing) {
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 50; ++i) {
         mesh m = random_mesh(random);
         // Large enough that events fall inside runs of records.
         for (int copy = 0; copy < 40; ++copy)
             for (size_t f = 0; f < 20; ++f) m.faces.push_back(m.faces[f % m.faces.size()]);
-        EXPECT_EQ(compare(declared_file(m, random)), "") << "mesh " << i;
+        // The last of them with colours and normals, whose passes events
+        // fall in too.
+        EXPECT_EQ(compare(declared_file(m, random, i >= 30)), "") << "mesh " << i;
     }
     done = true;
     events.join();

@@ -47,7 +47,8 @@ std::string rows_text(const std::vector<std::string>& dialogue, const std::vecto
     return text;
 }
 
-std::string expected_wrl(const std::vector<std::string>& points, const std::vector<std::string>& faces) {
+std::string expected_wrl(const std::vector<std::string>& points, const std::vector<std::string>& faces,
+                         const std::vector<std::string>& lists) {
     std::vector<std::string> lines = {"#VRML V2.0 utf8",
                                       "# Convert BINARY .ply to .wrl (vrml) . by Halvor Penka . " PLYCONV_CONTACT_EMAIL,
                                       "",
@@ -68,13 +69,16 @@ std::string expected_wrl(const std::vector<std::string>& points, const std::vect
                                       "Coordinate {",
                                       "point ["};
     lines.insert(lines.end(), points.begin(), points.end());
-    for (const char* line : {"0 0 0", "]", "}", "solid FALSE", "creaseAngle 0.5", "coordIndex ["}) lines.push_back(line);
+    for (const char* line : {"0 0 0", "]", "}"}) lines.push_back(line);
+    lines.insert(lines.end(), lists.begin(), lists.end());
+    for (const char* line : {"solid FALSE", "creaseAngle 0.5", "coordIndex ["}) lines.push_back(line);
     lines.insert(lines.end(), faces.begin(), faces.end());
     for (const char* line : {"]", "}", "}", "]", "}"}) lines.push_back(line);
     return crlf_lines(lines);
 }
 
-std::string expected_iv(const std::vector<std::string>& points, const std::vector<std::string>& faces) {
+std::string expected_iv(const std::vector<std::string>& points, const std::vector<std::string>& faces,
+                        const std::vector<std::string>& lists) {
     std::vector<std::string> lines = {"#Inventor V2.0 ascii",
                                       "# Convert BINARY .ply to .iv (Inventor) by Halvor Penka " PLYCONV_CONTACT_EMAIL,
                                       "",
@@ -84,7 +88,9 @@ std::string expected_iv(const std::vector<std::string>& points, const std::vecto
                                       "Coordinate3 {",
                                       "point ["};
     lines.insert(lines.end(), points.begin(), points.end());
-    for (const char* line : {"0 0 0", "]", "}", "IndexedFaceSet {", "coordIndex ["}) lines.push_back(line);
+    for (const char* line : {"0 0 0", "]", "}"}) lines.push_back(line);
+    lines.insert(lines.end(), lists.begin(), lists.end());
+    for (const char* line : {"IndexedFaceSet {", "coordIndex ["}) lines.push_back(line);
     lines.insert(lines.end(), faces.begin(), faces.end());
     for (const char* line : {"]", "}", "}"}) lines.push_back(line);
     return crlf_lines(lines);

@@ -19,9 +19,13 @@ inline const char refused_last_row[] = "Nothing was written: the PLY file cannot
 std::string rows_text(const std::vector<std::string>& dialogue, const std::vector<std::string>& more);
 
 // The final .wrl and .iv files for point lines and face lines as they read
-// in the final files (cleaned), each line ended by 13 10.
-std::string expected_wrl(const std::vector<std::string>& points, const std::vector<std::string>& faces);
-std::string expected_iv(const std::vector<std::string>& points, const std::vector<std::string>& faces);
+// in the final files (cleaned), each line ended by 13 10; lists: the lines
+// of the colours and normals, between the point list's end and the rest of
+// the face set.
+std::string expected_wrl(const std::vector<std::string>& points, const std::vector<std::string>& faces,
+                         const std::vector<std::string>& lists = {});
+std::string expected_iv(const std::vector<std::string>& points, const std::vector<std::string>& faces,
+                        const std::vector<std::string>& lists = {});
 
 // The 80 bytes of the STL banner.
 std::string stl_banner();

@@ -46,6 +46,22 @@ void expect_point_list(const std::string& text, const mesh_points& points) {
     }
 }
 
+void expect_value_list(const std::string& text, const std::string& first, const mesh_points& values) {
+    const std::vector<std::string> lines = text_section(text, first, "]");
+    ASSERT_EQ(lines.size(), values.size()) << first;
+    const std::regex entry(R"(-?[0-9]+\.[0-9]{4} -?[0-9]+\.[0-9]{4} -?[0-9]+\.[0-9]{4},)");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(std::regex_match(lines[i], entry)) << first << " entry " << i << ": " << lines[i];
+        const char* p = lines[i].c_str();
+        for (size_t k = 0; k < 3; ++k) {
+            char* end = nullptr;
+            const double value = std::strtod(p, &end);
+            ASSERT_NEAR(value, values[i][k], 0.00005 + 1e-9) << first << " entry " << i << ": " << lines[i];
+            p = end;
+        }
+    }
+}
+
 void expect_face_list(const std::string& text, const mesh_faces& faces) {
     const std::vector<std::string> lines = text_section(text, "coordIndex [", "]");
     ASSERT_EQ(lines.size(), faces.size());

@@ -27,6 +27,11 @@ std::vector<std::string> text_section(const std::string& text, const std::string
 void expect_point_list(const std::string& text, const mesh_vertices& vertices);
 void expect_point_list(const std::string& text, const mesh_points& points);
 
+// The list after the line `first` (up to "]") holds one line per triple,
+// "a b c," with each value within half a unit of the fourth decimal, which
+// it shows: the colours and normals of the VRML and Inventor files.
+void expect_value_list(const std::string& text, const std::string& first, const mesh_points& values);
+
 // The `coordIndex [` list holds one line per face, "a, b, c, -1,".
 void expect_face_list(const std::string& text, const mesh_faces& faces);
 

@@ -6,7 +6,9 @@ properties of every type under both spellings, comment and obj_info lines,
 CR LF line ends), then every record of every element in order, in the body
 format the header names (binary little- or big-endian, or ascii). The mesh
 is the vertex element's x, y and z and the face element's vertex_indices (or
-vertex_index) list.
+vertex_index) list; its colours are the red, green and blue of the vertices,
+or of the faces where the vertices have none, and its normals the vertices'
+nx, ny and nz (each only where the element has all three).
 
 What it works out, from the declared values in double precision:
   triangles  every face of n >= 3 corners counts n - 2 (a fan from its first
@@ -16,6 +18,11 @@ What it works out, from the declared values in double precision:
   area       the sum of the triangles' areas
   volume     the signed volume they enclose (positive when they run
              counter-clockwise seen from outside)
+  colours    each as three fractions from 0 to 1: a whole number divided by
+             the largest value of an unsigned number of its size (255 for
+             one byte), a floating-point number as it is; then held to 0..1
+             (not a number: 0)
+  normals    as declared (not a finite number: 0)
 
     ply_reader.py FILE          prints the figures, then the vertices and faces
 
@@ -26,8 +33,11 @@ Output, one item a line ("%r" floats, so that they read back exactly):
   volume V
   vertices N        then N lines "x y z"
   faces M           then M lines of corner indices
+  colours KIND N    KIND vertex, face or none; then N lines "r g b"
+  normals N         then N lines "nx ny nz" (N is 0 without normals)
 """
 
+import math
 import struct
 import sys
 
@@ -39,6 +49,8 @@ TYPES = {
     "float": "f", "float32": "f", "double": "d", "float64": "d",
 }
 INDEX_LISTS = ("vertex_indices", "vertex_index")
+COLOURS = ("red", "green", "blue")
+NORMALS = ("nx", "ny", "nz")
 
 
 class PlyError(Exception):
@@ -114,8 +126,31 @@ class AsciiBody:
         return float(word) if code in "fd" else int(word)
 
 
+def colour(value, code):
+    """A colour component as a fraction from 0 to 1."""
+    if code not in "fd":
+        value = value / (2 ** (8 * struct.calcsize(code)) - 1)
+    if math.isnan(value):
+        return 0.0
+    return min(max(float(value), 0.0), 1.0)
+
+
+def normal(value):
+    value = float(value)
+    return value if math.isfinite(value) else 0.0
+
+
+def scalars(element, names):
+    """The type codes of the named scalar properties of an element, or None
+    when it lacks one of them."""
+    codes = {name: code for name, code, count_code in element.properties if count_code is None}
+    return [codes[name] for name in names] if all(name in codes for name in names) else None
+
+
 def read_ply(path):
-    """The vertex positions [(x, y, z)] and faces [[index, ...]]."""
+    """The vertex positions [(x, y, z)] and faces [[index, ...]], and the
+    mesh's colours ("vertex", "face" or "none", [(r, g, b)]) and normals
+    [(nx, ny, nz)]."""
     with open(path, "rb") as f:
         data = f.read()
     fmt, elements, offset = read_header(data)
@@ -124,6 +159,11 @@ def read_ply(path):
     else:
         body = BinaryBody(data, offset, "<" if fmt == "binary_little_endian" else ">")
     vertices, faces = [], []
+    by_name = {element.name: element for element in elements}
+    vertex_colours = scalars(by_name["vertex"], COLOURS) if "vertex" in by_name else None
+    face_colours = scalars(by_name["face"], COLOURS) if "face" in by_name and not vertex_colours else None
+    normal_codes = scalars(by_name["vertex"], NORMALS) if "vertex" in by_name else None
+    colours, normals = [], []
     for element in elements:
         names = [p[0] for p in element.properties]
         for _ in range(element.count):
@@ -135,12 +175,19 @@ def read_ply(path):
                     record[name] = [body.value(code) for _ in range(body.value(count_code))]
             if element.name == "vertex":
                 vertices.append(tuple(float(record[axis]) for axis in "xyz"))
+                if vertex_colours:
+                    colours.append(tuple(colour(record[n], c) for n, c in zip(COLOURS, vertex_colours)))
+                if normal_codes:
+                    normals.append(tuple(normal(record[n]) for n in NORMALS))
             elif element.name == "face":
+                if face_colours:
+                    colours.append(tuple(colour(record[n], c) for n, c in zip(COLOURS, face_colours)))
                 indices = next((record[n] for n in INDEX_LISTS if n in names), None)
                 if indices is None:
                     raise PlyError("face element without a vertex index list")
                 faces.append(indices)
-    return vertices, faces
+    kind = "vertex" if vertex_colours else "face" if face_colours else "none"
+    return vertices, faces, (kind, colours), normals
 
 
 def fan(faces):
@@ -169,7 +216,7 @@ def main(argv):
         print("usage: ply_reader.py FILE", file=sys.stderr)
         return 64
     try:
-        vertices, faces = read_ply(argv[1])
+        vertices, faces, (kind, colours), normals = read_ply(argv[1])
     except (PlyError, KeyError, IndexError, ValueError, OSError) as error:
         print(f"ply_reader: {argv[1]}: {error}", file=sys.stderr)
         return 1
@@ -179,6 +226,10 @@ def main(argv):
     lines += [" ".join(repr(c) for c in v) for v in vertices]
     lines.append(f"faces {len(faces)}")
     lines += [" ".join(str(i) for i in f) for f in faces]
+    lines.append(f"colours {kind} {len(colours)}")
+    lines += [" ".join(repr(c) for c in rgb) for rgb in colours]
+    lines.append(f"normals {len(normals)}")
+    lines += [" ".join(repr(c) for c in n) for n in normals]
     sys.stdout.write("\n".join(lines) + "\n")
     return 0
 

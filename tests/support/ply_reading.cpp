@@ -4,6 +4,19 @@
 
 namespace {
 
+// count lines of three numbers, after the rest of the line read last.
+bool take_triples(std::istringstream& in, size_t count, mesh_points* triples) {
+    std::string line;
+    std::getline(in, line);
+    for (size_t i = 0; i < count && std::getline(in, line); ++i) {
+        std::istringstream values(line);
+        std::array<double, 3> v{};
+        if (!(values >> v[0] >> v[1] >> v[2])) return false;
+        triples->push_back(v);
+    }
+    return triples->size() == count;
+}
+
 // The reader prints "name value..." lines; a list's lines follow its count.
 bool take_figures(std::istringstream& in, ply_reading* reading) {
     std::string word;
@@ -31,7 +44,12 @@ bool take_figures(std::istringstream& in, ply_reading* reading) {
         for (long long index; values >> index;) corners.push_back(static_cast<int32_t>(index));
         reading->faces.push_back(corners);
     }
-    return reading->vertices.size() == vertices && reading->faces.size() == faces;
+    if (reading->vertices.size() != vertices || reading->faces.size() != faces) return false;
+    size_t colours = 0, normals = 0;
+    if (!(in >> word >> reading->colour_kind >> colours) || word != "colours") return false;
+    if (!take_triples(in, colours, &reading->colours)) return false;
+    if (!(in >> word >> normals) || word != "normals") return false;
+    return take_triples(in, normals, &reading->normals);
 }
 
 } // namespace

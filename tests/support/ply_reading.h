@@ -17,6 +17,9 @@ struct ply_reading {
     double volume = 0;       // signed: positive when the faces run counter-clockwise from outside
     mesh_points vertices;    // as declared, doubles kept
     mesh_faces faces;        // every face, whatever its number of corners
+    std::string colour_kind; // whose colours the mesh has: "vertex", "face" or "none"
+    mesh_points colours;     // red, green and blue, each from 0 to 1, per vertex or per face
+    mesh_points normals;     // nx, ny and nz per vertex; empty without them
 };
 
 // Reads the file at path (absolute, or relative to the folder).

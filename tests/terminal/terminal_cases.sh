@@ -625,6 +625,39 @@ case_file_argument_is_typed_at_the_first_question() {
   done
 }
 
+case_no_colours_leaves_the_lists_out() {
+  require_tmux
+  cp "$here/../fixtures/real_files/open3d_double.ply" "$files/c.ply"
+  (cd "$files" && "$program" --batch c.ply with >/dev/null && "$program" --batch --no-colours c.ply without >/dev/null) ||
+    fail "the batch runs failed"
+  grep -q 'Color {' "$files/with.wrl" || fail "the mesh's colours are not in with.wrl"
+  # --no-colours on either side of --terminal, the file named after them:
+  # the outputs of a batch run with --no-colours. Without it, the lists.
+  local start base n=0
+  for start in "--terminal --no-colours" "--no-colours --terminal" "--terminal"; do
+    n=$((n + 1))
+    base=k$n
+    rm -f "$work/status" "$work/stty.before" "$work/stty.after"
+    # shellcheck disable=SC2086 # the start's words are meant to split
+    start_pane 80 25 "$program" $start c.ply
+    wait_row 12 "?"
+    type_text "$base"
+    press Enter
+    wait_row 25 "Press any key to continue"
+    expect_rows 14 " c.ply > $base.wrl & $base.iv & $base.stl"
+    press Enter
+    expect_exit 0
+    expect_terminal_restored
+    stop_server
+    local expected=without extension
+    [ "$start" = --terminal ] && expected=with
+    for extension in wrl iv stl; do
+      cmp -s "$files/$base.$extension" "$files/$expected.$extension" ||
+        fail "$base.$extension ($start) is not $expected.$extension"
+    done
+  done
+}
+
 case_no_display_and_no_terminal_says_how_to_run() {
   local rc=0
   (cd "$files" && env -u DISPLAY "$program" </dev/null >"$work/out" 2>"$work/err") || rc=$?

@@ -534,6 +534,22 @@ plyconv_work_link() {
 }
 
 # Starts the program, answers its two questions and sets win/demo_pid.
+# Stops the program (SIGSTOP) the moment its first temporary file shows,
+# within 10 s: shell built-ins only between two looks. False when none
+# showed.
+stop_at_first_temporary() {
+  local until=$((SECONDS + 10)) temporary
+  while [ "$SECONDS" -lt "$until" ]; do
+    for temporary in "$e2e_work"/plyconv-*; do
+      if [ -e "$temporary" ]; then
+        kill -STOP "$demo_pid"
+        return 0
+      fi
+    done
+  done
+  return 1
+}
+
 start_plyconv_and_answer() {
   [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
   demo=$PLYCONV_PROGRAM
@@ -676,25 +692,14 @@ case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
   plyconv_work_link
   # A 400 x 400 grid: long enough to be converting when the signal comes.
   python3 "$here/../support/grid_mesh.py" 400 "$e2e_work/g.ply"
-  local signals want signal ext stopped until temporary
+  local signals want signal ext
   for signals in "TERM 143" "QUIT 131" "INT INT 130"; do
     want=${signals##* }
     for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
     start_plyconv_and_answer "$work/g.ply" "$work/out"
-    # The program is stopped (SIGSTOP) the moment its temporary file shows,
-    # so that the signals arrive in the middle of the conversion however
-    # loaded the machine is; shell built-ins only between two looks.
-    stopped=0
-    until=$((SECONDS + 10))
-    while [ "$stopped" = 0 ] && [ "$SECONDS" -lt "$until" ]; do
-      for temporary in "$e2e_work"/plyconv-*; do
-        if [ -e "$temporary" ]; then
-          kill -STOP "$demo_pid"
-          stopped=1
-        fi
-      done
-    done
-    [ "$stopped" = 1 ] || fail "the conversion made no temporary file"
+    # Stopped in the middle of the conversion, so that the signals arrive
+    # there however loaded the machine is.
+    stop_at_first_temporary || fail "the conversion made no temporary file"
     # The first signal while stopped, a second one (INT INT) right after it
     # goes on.
     set -- ${signals% *}
@@ -819,17 +824,7 @@ case_plyconv_x_server_killed() {
 
     e2e_start_display
     start_plyconv_and_answer "$work/g.ply" "$work/out"
-    stopped=0
-    until=$((SECONDS + 10))
-    while [ "$stopped" = 0 ] && [ "$SECONDS" -lt "$until" ]; do
-      for temporary in "$e2e_work"/plyconv-*; do
-        if [ -e "$temporary" ]; then
-          kill -STOP "$demo_pid"
-          stopped=1
-        fi
-      done
-    done
-    [ "$stopped" = 1 ] || fail "run $run: the conversion made no temporary file"
+    stop_at_first_temporary || fail "run $run: the conversion made no temporary file"
     kill_x_server "$run"
     kill -CONT "$demo_pid"
     expect_end_after_x_server "run $run, in the conversion"

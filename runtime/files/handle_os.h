@@ -31,7 +31,7 @@ enum handle_status : int32_t {
     handle_other_failure,      // anything else the OS reports
     handle_short_write,        // the OS took fewer bytes than asked for
     // Kinds that say more than the runtime error they raise, named so that
-    // the report can say why (handle_status_cause): a folder where a file
+    // the report can say why (path_causes.h): a folder where a file
     // was wanted (refused as access refused is), and, as other failures, a
     // name too long for the system, no space left on the device, the
     // process's file size limit reached.
@@ -150,11 +150,6 @@ struct handle_os_calls {
 inline bool handle_refused(handle_status status) {
     return status == handle_access_refused || status == handle_is_directory;
 }
-
-// Why a failure happened, in words for a report, for the kinds whose
-// runtime error does not say it ("no space left on the device"); nullptr
-// for the others.
-const char* handle_status_cause(handle_status status);
 
 // The table the handle layer uses. Starts as handle_os_default().
 extern handle_os_calls handle_os;

@@ -65,8 +65,7 @@ double record_extra_position(Io& io, const record_extra_fields& f, int32_t w) {
 // channel.
 template <class Io>
 void record_extra_lines(Io& io) {
-    for (int32_t k = 0; k < output_chosen.text_count; ++k)
-        io.step(output_chosen.text[k]->list_entry_line, [&] { io.print_extra_line(k); });
+    record_on_texts(io, &output_writer::list_entry_line, [&](int32_t k) { io.print_extra_line(k); });
 }
 
 // 438-440 at once, for a record without lists whose values are held, where

@@ -110,11 +110,17 @@ inline void record_take_coordinates_from(const uint8_t* record, float* const tar
     }
 }
 
+// One statement on every text writer: its statement number the writer's
+// own (line), its body print(k) for text writer k, in order.
+template <class Io, class Print>
+void record_on_texts(Io& io, int32_t output_writer::*line, Print&& print) {
+    for (int32_t k = 0; k < output_chosen.text_count; ++k) io.step(output_chosen.text[k]->*line, [&] { print(k); });
+}
+
 // 206-207: the line of the vertex last read, on every text writer's channel.
 template <class Io>
 void record_vertex_lines(Io& io) {
-    for (int32_t k = 0; k < output_chosen.text_count; ++k)
-        io.step(output_chosen.text[k]->vertex_line_line, [&] { io.print_vertex_line(k); });
+    record_on_texts(io, &output_writer::vertex_line_line, [&](int32_t k) { io.print_vertex_line(k); });
 }
 
 // 197-207: one vertex record at read_position.
@@ -284,15 +290,13 @@ void record_corner_statements(Io& io, ply_type item_type) {
         });
         if (!s.body_fault.empty()) return;
         io.step(236, [&] { s.read_position = s.read_position + item_size; });
-        for (int32_t k = 0; k < output_chosen.text_count; ++k)
-            io.step(output_chosen.text[k]->corner_line, [&] { io.print_corner(k, s.corner_index); });
+        record_on_texts(io, &output_writer::corner_line, [&](int32_t k) { io.print_corner(k, s.corner_index); });
         io.step(239, [&] { if (s.corner_counter == 1) s.corner_vertex_1 = facet_corner_vertex(s.corner_index); });
         io.step(240, [&] { if (s.corner_counter == 2) s.corner_vertex_2 = facet_corner_vertex(s.corner_index); });
         io.step(241, [&] { if (s.corner_counter == 3) s.corner_vertex_3 = facet_corner_vertex(s.corner_index); });
     });
     if (!s.body_fault.empty()) return;
-    for (int32_t k = 0; k < output_chosen.text_count; ++k)
-        io.step(output_chosen.text[k]->face_end_line, [&] { io.print_face_end(k); });
+    record_on_texts(io, &output_writer::face_end_line, [&](int32_t k) { io.print_face_end(k); });
 }
 
 // The most corners a face may have for record_corners_at_once.

@@ -213,11 +213,7 @@ int32_t record_io_held::make_line(int32_t (*text)(char*)) {
     return line_length_;
 }
 
-void record_io_held::print_record_line(int32_t text, int32_t (*make)(char*), void (*print)(int32_t channel)) {
-    // The text writers take the same line one after the other.
-    if (text == 0 || line_length_ < 0) make_line(make);
-    const int32_t n = line_length_;
-    if (text == output_chosen.text_count - 1) line_length_ = -1;
+void record_io_held::print_record_line_slowly(int32_t text, int32_t n, void (*print)(int32_t channel)) {
     if (n >= 0 && text_fits(text, n)) {
         text_put(text, line_, n);
         return;
@@ -226,12 +222,8 @@ void record_io_held::print_record_line(int32_t text, int32_t (*make)(char*), voi
     by_channels([&] { print(text_channel(text)); });
 }
 
-void record_io_held::print_vertex_line(int32_t text) {
-    print_record_line(text, record_vertex_line_text, record_print_vertex_line);
-}
-
 void record_io_held::print_extra_line(int32_t text) {
-    print_record_line(text, record_extra_line_text, record_print_extra_line);
+    print_record_line<record_extra_line_text, record_print_extra_line>(text);
 }
 
 bool record_io_held::put_extra_line_at_once() {

@@ -148,7 +148,9 @@ public:
         stl_.used += bytes;
         return true;
     }
-    void print_vertex_line(int32_t text);
+    void print_vertex_line(int32_t text) {
+        print_record_line<record_vertex_line_text, record_print_vertex_line>(text);
+    }
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
     void print_corner(int32_t text, int32_t index) {
@@ -277,7 +279,24 @@ private:
     // A record line made by make on text writer `text`: the line the first
     // writer took is taken by the others as it is; where the room held
     // cannot take it, print prints it through the channel operations.
-    void print_record_line(int32_t text, int32_t (*make)(char*), void (*print)(int32_t channel));
+    // Inline, with make and print known where it is called: once for every
+    // vertex and every text writer.
+    template <int32_t (*make)(char*), void (*print)(int32_t channel)>
+    void print_record_line(int32_t text) {
+        if (text == 0 || line_length_ < 0) make_line(make);
+        const int32_t n = line_length_;
+        if (text == output_chosen.text_count - 1) line_length_ = -1;
+        room& r = texts_[text];
+        if (n >= 0 && error_state.error_pending == 0 && r.open && r.used + n <= r.count) {
+            std::memcpy(r.bytes + r.used, line_, static_cast<size_t>(n));
+            r.used += n;
+            return;
+        }
+        print_record_line_slowly(text, n, print);
+    }
+    // The n bytes of line_ (none when n < 0) where the room held may not
+    // take them.
+    void print_record_line_slowly(int32_t text, int32_t n, void (*print)(int32_t channel));
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.

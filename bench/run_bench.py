@@ -4,12 +4,13 @@
 Makes the meshes itself (binary little-endian PLY: the classic layout of
 three float coordinates per vertex, or with --layout a declared layout that
 carries more per vertex), runs each program several times, interleaved so
-that a busy machine slows them alike, and prints the median wall time, the
-ratios (the median of each round's ratio: the two ran one after the other)
-and the peak resident memory of each. The outputs of every plyconv run are compared byte
-for byte with those of its first run, and with those of a reference build
-when one is given (--reference, timed beside it in every round), so that a
-faster build is also proven to write the same bytes.
+that a busy machine slows them alike (each round starting one program
+further on), and prints the median wall time, the ratios (the median of
+each round's ratio: the two ran one after the other) and the peak
+resident memory of each. The outputs of every plyconv run are compared
+byte for byte with those of its first run, and with those of a reference
+build when one is given (--reference, timed beside it in every round), so
+that a faster build is also proven to write the same bytes.
 
 Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
   1. plyconv --batch writing all three outputs takes at most 0.6 times the
@@ -608,8 +609,12 @@ def main():
             # Timed like the others: the earlier build beside this one.
             programs.append((reference.name, reference.run))
         programs += peers
-        for _ in range(args.runs):
-            for name, run in programs:
+        # Each round starts one program further on, so that none always runs
+        # right after the same other one (the runs after a large writer, or
+        # the first of a round, can be slower however the caches are left).
+        for round_number in range(args.runs):
+            turn = round_number % len(programs)
+            for name, run in programs[turn:] + programs[:turn]:
                 results.setdefault((size, name), []).append(run(mesh, out))
         if classic:
             fault = lists_fault(program, mesh, out, classic.digests[classic_meshes[size]], vertices)

@@ -218,25 +218,25 @@ mkdir -p "$work/term"
 cp "$examples/knot.ply" "$work/term/"
 printf 'set -g status off\nset -g history-limit 0\n' >"$work/tmux.conf"
 tm() { tmux -S "$tmux_socket" -f "$work/tmux.conf" "$@"; }
-pane_row() { tm capture-pane -p -t t | sed -n "${1}p"; }
+pane_row() { tm capture-pane -p -t =t: | sed -n "${1}p"; }
 wait_pane_row() {
   local i
   for i in $(seq 100); do
     [ "$(pane_row "$1")" = "$2" ] && return 0
     sleep 0.1
   done
-  fail "terminal: row $1 is '$(pane_row "$1")', expected '$2'; the pane: $(tm capture-pane -p -t t)"
+  fail "terminal: row $1 is '$(pane_row "$1")', expected '$2'; the pane: $(tm capture-pane -p -t =t:)"
 }
 LANG=C.UTF-8 LC_ALL=C.UTF-8 tm -u new-session -d -x 80 -y 25 -s t \
   "cd '$work/term' && env -u DISPLAY plyconv --terminal 2>'$work/term.err'; echo \$? >'$work/term.status'; exec sleep 600"
 wait_pane_row 10 "?"
-tm send-keys -t t -l knot.ply
-tm send-keys -t t Enter
+tm send-keys -t =t: -l knot.ply
+tm send-keys -t =t: Enter
 wait_pane_row 12 "?"
-tm send-keys -t t -l knot
-tm send-keys -t t Enter
+tm send-keys -t =t: -l knot
+tm send-keys -t =t: Enter
 wait_pane_row 25 "Press any key to continue"
-tm send-keys -t t -l x
+tm send-keys -t =t: -l x
 for i in $(seq 100); do
   [ -s "$work/term.status" ] && break
   sleep 0.1

@@ -209,31 +209,31 @@ case_two_sessions_in_one_folder_write_their_own_files() {
   at_the_first_question
   local i
   for i in $(seq 100); do
-    [ "$(tm capture-pane -p -t u | sed -n 10p)" = "?" ] && break
+    [ "$(tm capture-pane -p -t =u: | sed -n 10p)" = "?" ] && break
     sleep 0.1
   done
   type_text a.ply
   press Enter
-  tm send-keys -t u -l b.ply
-  tm send-keys -t u Enter
+  tm send-keys -t =u: -l b.ply
+  tm send-keys -t =u: Enter
   wait_row 12 "?"
   for i in $(seq 100); do
-    [ "$(tm capture-pane -p -t u | sed -n 12p)" = "?" ] && break
+    [ "$(tm capture-pane -p -t =u: | sed -n 12p)" = "?" ] && break
     sleep 0.1
   done
   type_text a
-  tm send-keys -t u -l b
+  tm send-keys -t =u: -l b
   press Enter
-  tm send-keys -t u Enter
+  tm send-keys -t =u: Enter
   wait_row 25 "Press any key to continue"
   for i in $(seq 300); do
-    [ "$(tm capture-pane -p -t u | sed -n 25p)" = "Press any key to continue" ] && break
+    [ "$(tm capture-pane -p -t =u: | sed -n 25p)" = "Press any key to continue" ] && break
     sleep 0.1
   done
-  [ "$(tm capture-pane -p -t u | sed -n 25p)" = "Press any key to continue" ] || fail "the second session did not end its conversion"
+  [ "$(tm capture-pane -p -t =u: | sed -n 25p)" = "Press any key to continue" ] || fail "the second session did not end its conversion"
   expect_rows 14 " a.ply > a.wrl & a.iv & a.stl"
-  [ "$(tm capture-pane -p -t u | sed -n 14p)" = " b.ply > b.wrl & b.iv & b.stl" ] || fail "second session: $(tm capture-pane -p -t u)"
-  if screen | grep -q Error || tm capture-pane -p -t u | grep -q Error; then fail "an error box was shown"; fi
+  [ "$(tm capture-pane -p -t =u: | sed -n 14p)" = " b.ply > b.wrl & b.iv & b.stl" ] || fail "second session: $(tm capture-pane -p -t =u:)"
+  if screen | grep -q Error || tm capture-pane -p -t =u: | grep -q Error; then fail "an error box was shown"; fi
   # Each session's files are those a conversion alone makes.
   (cd "$files" && "$program" --batch a.ply alone_a >/dev/null && "$program" --batch b.ply alone_b >/dev/null) ||
     fail "the conversions alone failed"
@@ -245,7 +245,7 @@ case_two_sessions_in_one_folder_write_their_own_files() {
   done
   expect_users_files_and_no_temporary
   press x
-  tm send-keys -t u x
+  tm send-keys -t =u: x
   expect_exit 0
   for i in $(seq 100); do
     [ -f "$work/u.status" ] && break
@@ -431,7 +431,7 @@ case_stop_and_continue_give_the_terminal_back() {
   type_text abc
   wait_row 10 "? abc"
   local pid i
-  pid=$(pgrep -P "$(tm display -p -t t '#{pane_pid}')" | head -n 1)
+  pid=$(pgrep -P "$(tm display -p -t =t: '#{pane_pid}')" | head -n 1)
   [ -n "$pid" ] || fail "no program process found"
   kill -TSTP "$pid"
   for i in $(seq 50); do
@@ -500,7 +500,7 @@ case_glyphs_colours_and_blinking() {
   command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
   start_pane 80 25 "$demo" glyphs
   wait_row 9 "Name?"
-  tm capture-pane -p -e -t t >"$work/capture"
+  tm capture-pane -p -e -t =t: >"$work/capture"
   # Rows 1-4: the 256 glyphs of code page 437, 64 a row. The glyphs of the
   # control codes are listed here; the rest come from Python's codec.
   python3 - "$work/capture" <<'PY' || fail "the glyphs or colours differ (see above)"
@@ -574,7 +574,7 @@ case_too_small_terminal_shows_a_notice() {
     *) fail "the notice reads: $text" ;;
   esac
   # Made larger, the console shows in full.
-  tm resize-window -t t -x 80 -y 25
+  tm resize-window -t =t: -x 80 -y 25
   at_the_first_question
   press C-c
   expect_exit 0

@@ -15,6 +15,9 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 sock=$work/tmux.sock
 tm() { tmux -S "$sock" -f "$work/tmux.conf" "$@"; }
+# Panes are named by their session exactly: -t =t: (session t, its window).
+# A bare -t t is also tried as a window name in the session tmux takes for
+# the current one, and with a second session (u) keys went there.
 
 # Ends the case's tmux server. The next server gets a socket of its own: a
 # server that was just told to end may still hold the old one for a moment,
@@ -36,7 +39,7 @@ fail() {
   echo "FAIL: $*" >&2
   if [ -S "$sock" ]; then
     echo "--- the pane:" >&2
-    tm capture-pane -p -t t >&2 2>/dev/null || true
+    tm capture-pane -p -t =t: >&2 2>/dev/null || true
   fi
   exit 1
 }
@@ -64,7 +67,7 @@ start_pane() {
 }
 
 # The pane's rows, trailing blanks removed (capture-pane does that).
-screen() { tm capture-pane -p -t t; }
+screen() { tm capture-pane -p -t =t:; }
 row() { screen | sed -n "${1}p"; }
 
 # Waits up to 10 s until row N reads TEXT exactly.
@@ -99,7 +102,7 @@ expect_rows() {
 
 # The terminal's cursor as "COLUMN,ROW,SHOWN" (1-based; SHOWN 1 or 0).
 cursor() {
-  tm display -p -t t '#{cursor_x} #{cursor_y} #{cursor_flag}' | awk '{print $1 + 1 "," $2 + 1 "," $3}'
+  tm display -p -t =t: '#{cursor_x} #{cursor_y} #{cursor_flag}' | awk '{print $1 + 1 "," $2 + 1 "," $3}'
 }
 
 expect_cursor() {
@@ -111,8 +114,8 @@ expect_cursor() {
   fail "cursor at $(cursor), expected $1"
 }
 
-type_text() { tm send-keys -t t -l -- "$1"; }
-press() { tm send-keys -t t "$@"; }
+type_text() { tm send-keys -t =t: -l -- "$1"; }
+press() { tm send-keys -t =t: "$@"; }
 
 # Waits up to SECONDS for the program to end and checks its exit status.
 expect_exit() {
@@ -152,6 +155,6 @@ no_sanitizer_reports() {
 # The process id of the program the runner started.
 program_pid() {
   local shell_pid
-  shell_pid=$(tm display -p -t t '#{pane_pid}')
+  shell_pid=$(tm display -p -t =t: '#{pane_pid}')
   pgrep -P "$shell_pid" | head -n 1
 }

@@ -30,6 +30,9 @@ std::atomic<Display*> connections[connection_slots];
 std::atomic<bool> slot_claimed[connection_slots];
 std::atomic<int> connection_sockets[connection_slots];
 std::atomic<bool> connection_broken[connection_slots];
+// Set once the thread that met a connection's break has looked into it (and
+// told `lost` when the server has gone): what platform_display_broken says.
+std::atomic<bool> connection_looked_into[connection_slots];
 
 XErrorHandler previous_handler = nullptr;
 XIOErrorHandler previous_io_handler = nullptr;
@@ -147,6 +150,10 @@ int broken_connection(Display* display) {
     if (slot >= 0 && server_lost_callback != nullptr) {
         connection_broken[slot].store(true, std::memory_order_release);
         if (server_gone(display)) tell_server_lost();
+        // Only now may the connection's waiter take the break for a box
+        // gone: had it answered before the server's end was told, its
+        // answer would have ended the program as if the user had chosen.
+        connection_looked_into[slot].store(true, std::memory_order_release);
         for (;;) ::pause();
     }
     if (slot < 0 && watched_window.load(std::memory_order_relaxed) != 0 && window_gone_callback != nullptr) {
@@ -167,6 +174,7 @@ void remember(Display* display) {
         if (!slot_claimed[i].compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
         connection_sockets[i].store(ConnectionNumber(display), std::memory_order_relaxed);
         connection_broken[i].store(false, std::memory_order_relaxed);
+        connection_looked_into[i].store(false, std::memory_order_relaxed);
         // Release: see is_ours; the socket and the broken flag are set
         // before the connection is published.
         connections[i].store(display, std::memory_order_release);
@@ -250,7 +258,7 @@ void platform_display_watch_server(void (*lost)()) { server_lost_callback = lost
 
 bool platform_display_broken(Display* display) {
     const int slot = slot_of(display);
-    // Acquire: pairs with the release in broken_connection (nothing more is
-    // published with it; the order keeps the flag's meaning simple).
-    return slot >= 0 && connection_broken[slot].load(std::memory_order_acquire);
+    // Acquire: pairs with the release in broken_connection; the server's
+    // end, when it has gone, was told before.
+    return slot >= 0 && connection_looked_into[slot].load(std::memory_order_acquire);
 }

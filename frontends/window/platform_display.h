@@ -66,11 +66,13 @@ void platform_display_window_gone();
 // `lost` is called, once. Otherwise only that one connection was cut (by
 // another client): for the watched window's, the window has gone (as
 // platform_display_watch_window says); for one of ours, whoever waits on
-// its thread sees it broken.
+// its thread then sees it broken.
 // Call once, before the connections are used by other threads; `lost` must
 // return quickly.
 void platform_display_watch_server(void (*lost)());
 
 // Whether a connection of ours has broken (its server gone, or the
-// connection cut by another client). Any thread.
+// connection cut by another client), once the break has been looked into:
+// when the server has gone, `lost` has been told before this says so. Any
+// thread.
 bool platform_display_broken(Display* display);

@@ -12,6 +12,7 @@
 #include "converter/console_rows.h"
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
+#include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
@@ -46,15 +47,15 @@ void ply_read_header() {
     for (;;) {
         run(111, [&] {
             byte_region region;
-            channel_get(12, round_to_integer(s.read_position), byte_region_make(s.byte_buffer.storage, 1, &region),
-                        true);
+            channel_get(ply_input_channel, round_to_integer(s.read_position),
+                        byte_region_make(s.byte_buffer.storage, 1, &region), true);
             // A read past the end yields a zero byte, and a header that has
             // not ended by then never will. A read that fails (the input
             // could not be opened, say) would fail again at every following
             // byte: the error is reported once and the header phase stops.
             if (error_is_pending())
                 s.header_end = header_unreadable;
-            else if (channel_at_end(12) != 0)
+            else if (channel_at_end(ply_input_channel) != 0)
                 s.header_end = s.read_position == 1 ? header_file_empty : header_without_end_marker;
             if (s.header_end == header_without_end_marker) ply_take_counts_so_far();
         });

@@ -16,6 +16,7 @@
 
 #include "converter/converter_state.h"
 #include "converter/counted_loop.h"
+#include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "converter/record_extras_steps.h"
 #include "converter/record_io.h"
@@ -117,7 +118,7 @@ std::string record_index_fault(int64_t face, int64_t corner, int64_t index) {
 bool ply_map_body() {
     converter_state& s = converter;
     const ply_layout& layout = s.layout;
-    s.ply_length = channel_length(12);
+    s.ply_length = channel_length(ply_input_channel);
     if (s.ply_length < 0) {
         s.body_fault = "The PLY file's length cannot be told";
         return false;
@@ -225,7 +226,7 @@ void ply_check_body_end() {
     const long double vertex_end =
         extended(s.vertex_start) - 1 + static_cast<long double>(s.vertex_count) * ply_vertices(s.layout).record_bytes;
     const long double body_end = std::max(vertex_end, extended(s.read_position) - 1);
-    const int64_t length_now = channel_length_now(12);
+    const int64_t length_now = channel_length_now(ply_input_channel);
     if (length_now < 0) {
         s.body_fault = "The PLY file's length cannot be told";
     } else if (static_cast<long double>(length_now) < body_end) {

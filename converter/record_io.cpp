@@ -135,7 +135,8 @@ void record_io_channels::get(double position, void* bytes, int32_t count) const 
 
 void record_io_channels::put_stl(double position, const void* bytes, int32_t count) const {
     byte_region region;
-    channel_put(output_chosen.facets->channel, round_to_integer(position), byte_region_make(const_cast<void*>(bytes), count, &region), true);
+    channel_put(output_chosen.facets->channel, round_to_integer(position),
+                byte_region_make(const_cast<void*>(bytes), count, &region), true);
 }
 
 // --- in memory ---

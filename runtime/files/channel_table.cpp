@@ -99,15 +99,14 @@ bool channel_number_free(int32_t channel) {
 
 // Opens the file with the handle layer and binds the channel number to it;
 // then the mode's own first steps (record length, append position, the
-// byte-26 look of an input channel).
-void open_and_bind(const std::string& os_name, int32_t mode, int32_t access_bits, int32_t restriction_bits,
-                   int32_t creation, int32_t channel, int64_t record_length) {
+// byte-26 look of an input channel). Reports name the file shown.
+void open_and_bind(const std::string& os_name, const std::string& shown, int32_t mode, int32_t access_bits,
+                   int32_t restriction_bits, int32_t creation, int32_t channel, int64_t record_length) {
     const path_use use = (access_bits & handle_access_write) != 0 ? path_writing : path_reading;
-    const std::string shown = channel_take_shown_name(os_name);
     int32_t slot = -1;
     if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
         status != handle_ok) {
-        channel_raise_open_error(status, shown, use);
+        raise_with_cause(channel_open_error(status), path_cause(status, shown, use));
         return;
     }
 
@@ -245,9 +244,9 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
     }
     const int32_t restriction_codes[] = {0, 0, handle_lock_read | handle_lock_write, handle_lock_read,
                                          handle_lock_write};
-    if (!shown.empty()) channel_show_next_open_as(shown);
-    open_and_bind(name == nullptr ? std::string() : handle_os_name(name->bytes, name->length), mode, access_bits,
-                  restriction_codes[sharing], creation, channel, record_length_given ? record_length : 128);
+    const std::string os_name = name == nullptr ? std::string() : handle_os_name(name->bytes, name->length);
+    open_and_bind(os_name, shown.empty() ? os_name : shown, mode, access_bits, restriction_codes[sharing], creation,
+                  channel, record_length_given ? record_length : 128);
 }
 
 void channel_open_for_reading(byte_string* name, int32_t channel) {
@@ -260,8 +259,8 @@ void channel_open_for_reading(byte_string* name, int32_t channel) {
     // and reports name the file as given.
     byte_source source;
     if (!byte_source_open(given, &source)) return;
-    channel_show_next_open_as(given);
-    open_and_bind(source.name, mode_binary, handle_access_read, 0, handle_open_existing, channel, 128);
+    open_and_bind(source.name, given.empty() ? source.name : given, mode_binary, handle_access_read, 0,
+                  handle_open_existing, channel, 128);
     byte_source_close(&source);
 }
 

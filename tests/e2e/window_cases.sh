@@ -13,6 +13,8 @@ case_name=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_lib.sh
 source "$here/e2e_lib.sh"
+# shellcheck source=SCRIPTDIR/../support/first_temporary.sh
+source "$here/../support/first_temporary.sh"
 
 e2e_require_tools
 if [ "$case_name" = display_without_opengl_exits_with_one ]; then
@@ -533,22 +535,6 @@ plyconv_work_link() {
   trap 'rm -f "$(dirname "$PLYCONV_PROGRAM")/$work"; e2e_cleanup' EXIT
 }
 
-# Starts the program, answers its two questions and sets win/demo_pid.
-# Stops the program (SIGSTOP) the moment its first temporary file shows,
-# within 10 s: shell built-ins only between two looks. False when none
-# showed.
-stop_at_first_temporary() {
-  local until=$((SECONDS + 10)) temporary
-  while [ "$SECONDS" -lt "$until" ]; do
-    for temporary in "$e2e_work"/plyconv-*; do
-      if [ -e "$temporary" ]; then
-        kill -STOP "$demo_pid"
-        return 0
-      fi
-    done
-  done
-  return 1
-}
 
 start_plyconv_and_answer() {
   [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
@@ -699,7 +685,7 @@ case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
     start_plyconv_and_answer "$work/g.ply" "$work/out"
     # Stopped in the middle of the conversion, so that the signals arrive
     # there however loaded the machine is.
-    stop_at_first_temporary || fail "the conversion made no temporary file"
+    stop_at_first_temporary "$e2e_work" "$demo_pid" || fail "the conversion made no temporary file"
     # The first signal while stopped, a second one (INT INT) right after it
     # goes on.
     set -- ${signals% *}
@@ -824,7 +810,7 @@ case_plyconv_x_server_killed() {
 
     e2e_start_display
     start_plyconv_and_answer "$work/g.ply" "$work/out"
-    stop_at_first_temporary || fail "run $run: the conversion made no temporary file"
+    stop_at_first_temporary "$e2e_work" "$demo_pid" || fail "run $run: the conversion made no temporary file"
     kill_x_server "$run"
     kill -CONT "$demo_pid"
     expect_end_after_x_server "run $run, in the conversion"

@@ -12,6 +12,8 @@ case_name=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=terminal_lib.sh
 source "$here/terminal_lib.sh"
+# shellcheck source=SCRIPTDIR/../support/first_temporary.sh
+source "$here/../support/first_temporary.sh"
 
 program=${PLYCONV_PROGRAM:?PLYCONV_PROGRAM is not set}
 demo=${TERMINAL_DEMO:-}
@@ -254,8 +256,6 @@ case_two_sessions_in_one_folder_write_their_own_files() {
   [ "$(cat "$work/u.status" 2>/dev/null)" = 0 ] || fail "the second session ended with $(cat "$work/u.status" 2>/dev/null)"
 }
 
-# Starts a conversion of a large grid over old outputs in the terminal and
-# waits until its temporary files are there (it is converting then).
 # Starts the conversion of a large grid over old outputs, and stops the
 # program (SIGSTOP) the moment its temporary file shows: what a case sends
 # next then arrives in the middle of the conversion however loaded the
@@ -264,24 +264,14 @@ start_a_long_conversion() {
   require_tmux
   command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
   grid_mesh 400 "$files/g.ply"
-  local ext temporary
+  local ext
   for ext in wrl iv stl; do printf 'old %s' "$ext" >"$files/out.$ext"; done
   start_pane 80 25 "$program" --terminal
   at_the_first_question
   long_pid=$(program_pid)
   [ -n "$long_pid" ] || fail "no program in the pane"
   answer_both g.ply out
-  # Shell built-ins only, so that nothing slows the look between two tries.
-  local until=$((SECONDS + 10))
-  while [ "$SECONDS" -lt "$until" ]; do
-    for temporary in "$files"/plyconv-*; do
-      if [ -e "$temporary" ]; then
-        kill -STOP "$long_pid"
-        return 0
-      fi
-    done
-  done
-  fail "the conversion made no temporary file"
+  stop_at_first_temporary "$files" "$long_pid" || fail "the conversion made no temporary file"
 }
 
 resume_conversion() {

@@ -48,6 +48,12 @@ static_assert(std::atomic<int>::is_always_lock_free, "holds are read in signal h
 thread_local int hold_depth = 0;
 thread_local sigset_t mask_before_hold;
 
+// Set by an end at once before it waits for the holds: a hold begun after
+// it could make what the end's hooks have already cleared away (a
+// temporary file made after they removed theirs), so none begins.
+std::atomic<bool> ending_at_once{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set in signal handlers");
+
 // The longest an end at once waits for a hold: far longer than any hold
 // lasts (a file made, three renames), short enough for someone pressing
 // Ctrl+C again.
@@ -97,6 +103,7 @@ void process_end(int32_t exit_code) {
 }
 
 void process_end_at_once(int32_t exit_code) {
+    ending_at_once.store(true);
     wait_for_holds();
     run(signal_safe_hooks);
     _exit(final_code(exit_code));
@@ -112,8 +119,13 @@ void process_end_hold() {
         pthread_sigmask(SIG_BLOCK, &ending_signals, &mask_before_hold);
     }
     // Release is not needed here; seq_cst keeps it simple: the count is up
-    // before the work the hold covers begins.
+    // before the work the hold covers begins, and either the end at once
+    // sees it and waits, or this thread sees the end and begins nothing.
     holds.fetch_add(1);
+    if (hold_depth == 1 && ending_at_once.load()) {
+        holds.fetch_sub(1);
+        for (;;) pause(); // the process ends from the thread that ends it
+    }
 }
 
 void process_end_release() {

@@ -311,7 +311,8 @@ case_two_signals_during_a_conversion_leave_no_temporary() {
   local i
   kill -TERM "$long_pid"
   resume_conversion
-  kill -INT "$long_pid"
+  # The first may have ended it already.
+  kill -INT "$long_pid" 2>/dev/null || true
   for i in $(seq 100); do
     [ -f "$work/status" ] && break
     sleep 0.1

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "converter/ply_layout.h"
+#include "ply/ply_layout.h"
 #include "converter/record_extras.h"
 #include "runtime/program/chained_start.h"
 #include "runtime/strings/byte_string.h"

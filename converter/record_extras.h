@@ -28,7 +28,7 @@
 #include <cstdint>
 
 #include "converter/output_writer.h"
-#include "converter/ply_layout.h"
+#include "ply/ply_layout.h"
 #include "runtime/strings/float32_decimal.h"
 
 // Whether the lists are written at all (false: --no-colours, the outputs

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/ply_layout.h"
+#include "ply/ply_layout.h"
 
 namespace {
 

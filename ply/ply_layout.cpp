@@ -1,6 +1,6 @@
 // The declared body layout: header lines into elements and properties, and
 // the fields the converter reads found by name.
-#include "converter/ply_layout.h"
+#include "ply/ply_layout.h"
 
 #include <algorithm>
 #include <cmath>

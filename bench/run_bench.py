@@ -42,12 +42,18 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      ctmconv's single runs made two at a time, which shows what running
      two at once gives on this machine. Every output is checked byte for
      byte against a lone run's.
-Goals 6 and 7 also make the exit status 1 when missed.
+  8. near the least work: plyconv within 1.5 times the time of the
+     least-work converter (bench/least_work.cpp: the whole mesh in memory,
+     each text made once and written twice, the STL from the vertices in
+     memory, two threads) at the largest size, on the classic layout, where
+     the yardstick writes the same three files byte for byte (checked).
+Goals 6, 7 and 8 also make the exit status 1 when missed.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
        [--no-window] [--layout classic|normals-colours] [--no-sample]
        [--face-order rings|shuffled] [--files N] [--files-rounds R]
+       [--least-work PATH]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
 nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
@@ -330,6 +336,28 @@ def text_without_lists(path):
     return h.hexdigest(), lists
 
 
+class LeastWork:
+    """The yardstick, bench/least_work.cpp: its outputs must be plyconv's
+    bytes for the same mesh (main() compares them once both have run)."""
+
+    name = "least work (WRL+IV+STL)"
+
+    def __init__(self, program):
+        self.program = program
+        self.digests = {}
+
+    def run(self, mesh, folder):
+        remove_outputs(folder, "least")
+        run = run_measured([self.program, mesh, "least"], folder)
+        if run.status != 0:
+            raise RuntimeError(f"{self.name}: exit status {run.status} on {mesh}")
+        digests = tuple(file_digest(os.path.join(folder, "least" + e)) for e in (".wrl", ".iv", ".stl"))
+        remove_outputs(folder, "least")
+        if self.digests.setdefault(mesh, digests) != digests:
+            raise RuntimeError(f"{self.name}: outputs of {mesh} differ from its first run")
+        return run
+
+
 def peers_available(vtk_python):
     peers = []
     if shutil.which("ctmconv"):
@@ -521,7 +549,8 @@ def build_plyconv():
     build = os.path.join(REPO, "build-perf")
     subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "-j2", "--target", "plyconv"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "plyconv", "least_work"], check=True,
+                   stdout=subprocess.DEVNULL)
     return os.path.join(build, "app", "plyconv")
 
 
@@ -546,12 +575,17 @@ def main():
     parser.add_argument("--files", type=int, default=1000,
                         help="copies of the 10000-face sphere for the many-files run (0: none)")
     parser.add_argument("--files-rounds", type=int, default=1, help="rounds of the many-files run (median)")
+    parser.add_argument("--least-work", help="the yardstick (default: least_work beside the default plyconv, "
+                        "built with it)")
     args = parser.parse_args()
 
     program = args.plyconv or os.path.join(REPO, "build-perf", "app", "plyconv")
     if not os.path.exists(program):
         program = build_plyconv()
     program = os.path.abspath(program)
+    least_program = args.least_work or os.path.join(REPO, "build-perf", "bench", "least_work")
+    if not args.least_work and not os.path.exists(least_program):
+        build_plyconv()
     sizes = sorted(int(s) for s in args.sizes.split(","))
     work = args.work or tempfile.mkdtemp(prefix="plyconv-bench-")
     os.makedirs(work, exist_ok=True)
@@ -564,6 +598,9 @@ def main():
     # The same sphere with --no-colours: the classic sphere's bytes.
     plain = Plyconv(program, "plyconv --no-colours", ["--no-colours"]) if classic else None
     reference = Plyconv(os.path.abspath(args.reference), "reference plyconv") if args.reference else None
+    # The yardstick reads the classic layout only.
+    least = (LeastWork(os.path.abspath(least_program))
+             if layout == "classic" and os.path.exists(least_program) else None)
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)
     print(f"plyconv: {program}")
@@ -608,6 +645,8 @@ def main():
         if reference:
             # Timed like the others: the earlier build beside this one.
             programs.append((reference.name, reference.run))
+        if least:
+            programs.append((least.name, least.run))
         programs += peers
         # Each round starts one program further on, so that none always runs
         # right after the same other one (the runs after a large writer, or
@@ -623,6 +662,9 @@ def main():
             if fault:
                 print(f"FAIL: {size} faces in the {layout} layout: {fault}")
                 return 1
+        if least and least.digests[mesh] != plyconv.digests[mesh]:
+            print(f"FAIL: the least-work converter's outputs for {size} faces differ from plyconv's")
+            return 1
         if reference:
             if reference.digests[mesh] != plyconv.digests[mesh]:
                 print(f"FAIL: outputs for {size} faces differ from the reference build")
@@ -665,7 +707,7 @@ def main():
     print("-" * len(header))
     for size in keys:
         for name in ([ply] + ([classic.name, plain.name] if classic else []) + ([reference.name] if reference else []) +
-                     [n for n, _ in peers]):
+                     ([least.name] if least else []) + [n for n, _ in peers]):
             m = median(size, name)
             if m is None:
                 continue
@@ -776,6 +818,15 @@ def main():
               f"time); every output byte for byte a lone run's")
     elif args.files > 0:
         print("  7. not measured: ctmconv is not installed (openctm-tools)")
+    if least:
+        ratio = paired_ratio(largest, least.name)
+        ok = ratio <= 1.5
+        failed |= not ok
+        print(f"  8. {'met' if ok else 'MISSED'}: plyconv / the least work {ratio:.2f} at {largest} faces "
+              f"(goal <= 1.50); peak {mib(peak(largest, ply)):.1f} MiB against the yardstick's "
+              f"{mib(peak(largest, least.name)):.1f} MiB; the same bytes at every size")
+    else:
+        print("  8. not measured: the yardstick reads the classic layout only, or least_work is not built")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

@@ -231,7 +231,8 @@ ply_copy_result ply_copy_little_endian(ply_pull pull, ply_push push, bool only_p
     if (reader.failed) return finish(reader, &writer, result);
     if (header.not_ply) {
         result.outcome = ply_copy_refused;
-        result.fault = "neither a PLY file nor gzip data: it begins with " + first_bytes_text(header.bytes);
+        result.not_ply = true;
+        result.fault = "it begins with " + first_bytes_text(header.bytes) + ", not with \"ply\"";
         return finish(reader, &writer, result);
     }
     if (!rewrite_wanted(header)) {

@@ -52,6 +52,7 @@ struct ply_copy_result {
     int64_t length = 0;     // bytes of the copy
     std::string fault;      // why it was refused: "element face, record 3, property vertex_indices: ..."
     std::string warning;    // one line for the whole input, or empty (values beyond a record's declared ones)
+    bool not_ply = false;   // refused because the first bytes are not "ply" (only_ply)
 };
 
 // Whether the input's header asks for a rewrite: an ASCII or big-endian

@@ -195,11 +195,16 @@ private:
         }
         text[length] = '\0';
         const std::string why = parse_text(text, type, v);
+        const bool count = !in_list && property->is_list;
+        if (count && text[0] == '-' && (!why.empty() || v->integer < 0)) {
+            refuse(std::string("list count ") + text + " is negative");
+            return false;
+        }
         if (!why.empty()) {
             refuse(why);
             return false;
         }
-        if (!in_list && property->is_list) list_count = v->integer;
+        if (count) list_count = v->integer;
         return true;
     }
 

@@ -33,6 +33,10 @@ std::string copy_cause(handle_status status, bool out_of_room, const std::string
     return "no copy of " + given + " could be made in " + folder;
 }
 
+// What an input that does not begin as a PLY file is.
+constexpr char not_ply_stream[] = "neither a PLY file nor gzip data";
+constexpr char not_ply_gzip[] = "the gzip data holds no PLY file";
+
 // Why a pull failed: nothing when the program is ending (no error is
 // raised then).
 struct pull_failure {
@@ -44,7 +48,7 @@ struct pull_failure {
 // PLY file of any variant rewritten as binary little-endian (refusing
 // what does not begin as one). False with the error raised, or when the
 // program is ending.
-bool copy_into_spool(const std::string& given, ply_pull pull, bool as_ply,
+bool copy_into_spool(const std::string& given, ply_pull pull, bool as_ply, const char* not_ply,
                      const std::function<pull_failure()>& failure_of_pull, byte_source* source) {
     std::string reopen_name, folder;
     input_copy_push copy;
@@ -67,7 +71,8 @@ bool copy_into_spool(const std::string& given, ply_pull pull, bool as_ply,
     }
     handle_os.close(copy.handle);
     if (result.outcome == ply_copy_refused) {
-        raise_because(error_path_file_access_error, given + ": " + result.fault);
+        raise_because(error_path_file_access_error,
+                      given + ": " + (result.not_ply ? std::string(not_ply) + ": " : std::string()) + result.fault);
     } else if (result.outcome == ply_copy_push_failed) {
         raise_because(error_path_file_access_error, copy_cause(copy.status, copy.out_of_room, given, folder));
     } else {
@@ -85,17 +90,17 @@ bool copy_stream(int64_t handle, const std::string& given, byte_source* source) 
     const auto stream_failure = [&] {
         return pull_failure{stream.stopped, path_cause(stream.status, given, path_reading)};
     };
-    if (!read_variants) return copy_into_spool(given, input_stream_pull_of(&stream), false, stream_failure, source);
+    if (!read_variants) return copy_into_spool(given, input_stream_pull_of(&stream), false, "", stream_failure, source);
     if (!input_stream_peek(&stream, 2)) {
         const pull_failure failed = stream_failure();
         if (!failed.stopped) raise_because(error_path_file_access_error, failed.cause);
         return false;
     }
     if (!input_is_gzip(reinterpret_cast<const uint8_t*>(stream.peeked.data()), stream.peeked.size()))
-        return copy_into_spool(given, input_stream_pull_of(&stream), true, stream_failure, source);
+        return copy_into_spool(given, input_stream_pull_of(&stream), true, not_ply_stream, stream_failure, source);
     input_gzip_pull gzip;
     gzip.inner = input_stream_pull_of(&stream);
-    return copy_into_spool(given, input_gzip_pull_of(&gzip), true, [&] {
+    return copy_into_spool(given, input_gzip_pull_of(&gzip), true, not_ply_gzip, [&] {
         return gzip.fault.empty() ? stream_failure() : pull_failure{false, given + ": " + gzip.fault};
     }, source);
 }
@@ -126,11 +131,11 @@ bool copy_file_if_needed(const std::string& name, byte_source* source) {
     if (gzip_data) {
         input_gzip_pull gzip;
         gzip.inner = input_file_pull_of(&file);
-        copied = copy_into_spool(name, input_gzip_pull_of(&gzip), true, [&] {
+        copied = copy_into_spool(name, input_gzip_pull_of(&gzip), true, not_ply_gzip, [&] {
             return gzip.fault.empty() ? file_failure() : pull_failure{false, name + ": " + gzip.fault};
         }, source);
     } else {
-        copied = copy_into_spool(name, input_file_pull_of(&file), true, file_failure, source);
+        copied = copy_into_spool(name, input_file_pull_of(&file), true, not_ply_stream, file_failure, source);
     }
     handle_os.close(file.handle);
     return copied;

@@ -63,7 +63,7 @@ const std::string tetra_ascii_body = "0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1
 
 // Values as C's number readers take them, blanks of any kind, CRLF line
 // ends and blank lines.
-const std::string tetra_ascii_loose_body = "\r\n 0.0\t-0 +0e5 \r\n1e0 0 0x0p0\n\n  \n.0 10e-1 0\r\n0 0 1.\n"
+const std::string tetra_ascii_loose_body = "\r\n 0.0\t0e-3 +0e5 \r\n1e0 0 0x0p0\n\n  \n.0 10e-1 0\r\n0 0 1.\n"
                                            "3 0 2 1\n3\t0\t1\t3\n3 0 3 2\r\n 3 1 2 3";
 
 std::string tetra_header(const std::string& format) {

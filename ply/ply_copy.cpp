@@ -49,19 +49,20 @@ std::vector<std::string_view> words_of(std::string_view line) {
 }
 
 // Whether the first line's bytes so far can still begin "ply": blanks, then
-// the letters in order.
+// the letters in order, of either case (the converter warns of "PLY" and
+// reads on).
 bool may_begin_ply(const std::string& line) {
     size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     static constexpr char word[] = "ply";
     for (size_t k = 0; k < 3 && i + k < line.size(); ++k)
-        if (line[i + k] != word[k]) return false;
+        if ((line[i + k] | 0x20) != word[k]) return false;
     return true;
 }
 
 bool begins_ply(const std::string& line) {
     const std::string_view text = trimmed(line);
-    return text.size() >= 3 && text.substr(0, 3) == "ply";
+    return text.size() >= 3 && may_begin_ply(std::string(text.substr(0, 3)));
 }
 
 // Reads header lines up to the end marker (or the first thing that stops

@@ -145,6 +145,9 @@ const copy_case copy_cases[] = {
                 "property float z", "element face 00000000000000000001", "property list uchar int vertex_indices",
                 "end_header"}) +
          ply_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}) + ply_faces({{0, 1, 2}})},
+    // A little-endian file whose first line is in capitals (the converter
+    // warns and reads on): from a pipe too it is copied as it is.
+    {"UpperCaseFirstLine", "PLY\n" + ply_tetrahedron().substr(4), "PLY\n" + ply_tetrahedron().substr(4)},
     // A big-endian body that ends early is copied as far as its values are whole.
     {"BigEndianCutShort", tetra_header("binary_big_endian") + tetra_big_endian_body().substr(0, 14),
      rewritten_tetrahedron().substr(0, rewritten_tetrahedron().size() - ply_faces(tetra_faces).size() - 48 + 12)},

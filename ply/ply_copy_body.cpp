@@ -3,10 +3,14 @@
 // triangle strips turned into triangles.
 #include "ply/ply_copy_body.h"
 
+#include "ply/ply_number_text.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,7 +49,30 @@ const char* type_word(ply_type type) {
 
 // The text of one ASCII value in the type: empty when it is taken, else why
 // not.
-std::string parse_text(const char* text, ply_type type, value* out) {
+std::string parse_text(const char* text, int32_t length, ply_type type, value* out) {
+    if (type == ply_float32) {
+        float number;
+        if (ply_number_fast_float(text, length, &number)) {
+            uint32_t bits;
+            std::memcpy(&bits, &number, 4);
+            store_little_endian(bits, 4, out->bytes);
+            return std::string();
+        }
+    } else if (type == ply_float64) {
+        double number;
+        if (ply_number_fast_double(text, length, &number)) {
+            std::memcpy(out->bytes, &number, 8);
+            return std::string();
+        }
+    } else {
+        int64_t whole;
+        const integer_range range = range_of(type);
+        if (ply_number_fast_integer(text, length, &whole) && whole >= range.least && whole <= range.most) {
+            out->integer = whole;
+            store_little_endian(static_cast<uint64_t>(whole), ply_type_size(type), out->bytes);
+            return std::string();
+        }
+    }
     char* end = nullptr;
     errno = 0;
     if (type == ply_float32) {
@@ -96,6 +123,10 @@ public:
         for (size_t e = 0; e < layout.elements.size() && going(); ++e) {
             element = static_cast<int32_t>(e);
             const ply_element& current = layout.elements[e];
+            if (job.format != ply_body_ascii && !current.has_list && element != job.strips) {
+                take_fixed_records(current);
+                continue;
+            }
             for (uint64_t r = 0; r < current.count && going(); ++r) {
                 record = r;
                 take_record(current);
@@ -156,6 +187,10 @@ private:
             }
             if (keep) put(v, property->count_type);
             const int64_t count = v.integer;
+            if (keep && job.format != ply_body_ascii) {
+                take_binary_items(property->type, count);
+                continue;
+            }
             for (int64_t k = 0; k < count && going(); ++k) {
                 if (!take_value(property->type, true, &v)) break;
                 if (keep) put(v, property->type);
@@ -182,19 +217,37 @@ private:
             return false;
         }
         int32_t length = 0;
-        for (int d = reader.peek(); d >= 0 && d != '\n' && !ascii_blank(d); d = reader.peek()) {
-            if (d == 0) {
-                refuse("NUL byte in the ASCII body");
-                return false;
+        while (reader.at < reader.end || reader.fill()) {
+            const uint8_t* bytes = reader.buffer.get();
+            int32_t at = reader.at;
+            const int32_t end = reader.end;
+            bool token_ended = false;
+            for (; at < end; ++at) {
+                const uint8_t d = bytes[at];
+                if (d <= ' ') {
+                    if (d == '\n' || ascii_blank(d)) {
+                        token_ended = true;
+                        break;
+                    }
+                    if (d == 0) {
+                        reader.at = at;
+                        refuse("NUL byte in the ASCII body");
+                        return false;
+                    }
+                }
+                if (length == ply_copy_longest_value) {
+                    reader.at = at;
+                    refuse("a value longer than " + std::to_string(ply_copy_longest_value) +
+                           " characters is not a number");
+                    return false;
+                }
+                text[length++] = static_cast<char>(d);
             }
-            if (length == ply_copy_longest_value) {
-                refuse("a value longer than " + std::to_string(ply_copy_longest_value) + " characters is not a number");
-                return false;
-            }
-            text[length++] = static_cast<char>(reader.take());
+            reader.at = at;
+            if (token_ended) break;
         }
         text[length] = '\0';
-        const std::string why = parse_text(text, type, v);
+        const std::string why = parse_text(text, length, type, v);
         const bool count = !in_list && property->is_list;
         if (count && text[0] == '-' && (!why.empty() || v->integer < 0)) {
             refuse(std::string("list count ") + text + " is negative");
@@ -212,8 +265,12 @@ private:
 
     bool take_binary(ply_type type, value* v) {
         const int32_t size = ply_type_size(type);
-        uint8_t bytes[8];
-        if (reader.take_bytes(bytes, size) < size) {
+        uint8_t held[8];
+        const uint8_t* bytes = held;
+        if (reader.end - reader.at >= size) {
+            bytes = reader.buffer.get() + reader.at;
+            reader.at += size;
+        } else if (reader.take_bytes(held, size) < size) {
             ended = true;
             return false;
         }
@@ -223,8 +280,58 @@ private:
         return true;
     }
 
+    // Turns every value of the bytes round, for a big-endian body.
+    static void turn_round(uint8_t* bytes, int32_t size) {
+        for (int32_t i = 0, j = size - 1; i < j; ++i, --j) std::swap(bytes[i], bytes[j]);
+    }
+
+    // Records of one size (no list) of a binary body, whole records at a time.
+    void take_fixed_records(const ply_element& current) {
+        const int32_t size = current.record_bytes;
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::max(size, 1)));
+        for (uint64_t r = 0; r < current.count && going(); ++r) {
+            if (reader.take_bytes(bytes.data(), size) < size) {
+                ended = true;
+                return;
+            }
+            if (job.format == ply_body_big_endian) {
+                int32_t at = 0;
+                for (const ply_property& p : current.properties) {
+                    const int32_t value_size = ply_type_size(p.type);
+                    turn_round(bytes.data() + at, value_size);
+                    at += value_size;
+                }
+            }
+            writer.put(bytes.data(), size);
+        }
+    }
+
+    // The items of a binary list, as many at a time as fit a small buffer.
+    void take_binary_items(ply_type type, int64_t count) {
+        const int32_t size = ply_type_size(type);
+        uint8_t bytes[4096];
+        const int64_t per_piece = static_cast<int64_t>(sizeof bytes) / size;
+        while (count > 0 && going()) {
+            const int32_t items = static_cast<int32_t>(std::min(count, per_piece));
+            const int32_t got = reader.take_bytes(bytes, items * size);
+            const int32_t whole = got / size;
+            if (job.format == ply_body_big_endian)
+                for (int32_t k = 0; k < whole; ++k) turn_round(bytes + k * size, size);
+            writer.put(bytes, whole * size);
+            if (whole < items) {
+                ended = true;
+                return;
+            }
+            count -= items;
+        }
+    }
+
     void skip_blanks() {
-        while (ascii_blank(reader.peek())) reader.take();
+        while (reader.at < reader.end || reader.fill()) {
+            const uint8_t* bytes = reader.buffer.get();
+            while (reader.at < reader.end && ascii_blank(bytes[reader.at])) ++reader.at;
+            if (reader.at < reader.end) return;
+        }
     }
 
     // Passes blank lines before a record; false (with the fault) at the end

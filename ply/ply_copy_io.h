@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "ply/ply_copy.h"
@@ -32,10 +33,15 @@ struct ply_copy_reader {
     int take() { return fill() ? buffer[at++] : -1; }
     // Up to count bytes; how many there were.
     int32_t take_bytes(uint8_t* destination, int32_t count) {
+        if (end - at >= count) {
+            std::memcpy(destination, buffer.get() + at, static_cast<size_t>(count));
+            at += count;
+            return count;
+        }
         int32_t done = 0;
         while (done < count && fill()) {
             const int32_t n = std::min(count - done, end - at);
-            for (int32_t i = 0; i < n; ++i) destination[done + i] = buffer[at + i];
+            std::memcpy(destination + done, buffer.get() + at, static_cast<size_t>(n));
             at += n;
             done += n;
         }
@@ -59,10 +65,15 @@ struct ply_copy_writer {
         return !failed;
     }
     void put(const uint8_t* bytes, int32_t count) {
+        if (ply_copy_buffer_bytes - held >= count) {
+            std::memcpy(buffer.get() + held, bytes, static_cast<size_t>(count));
+            held += count;
+            return;
+        }
         while (count > 0 && !failed) {
             if (held == ply_copy_buffer_bytes) flush();
             const int32_t n = std::min(count, ply_copy_buffer_bytes - held);
-            for (int32_t i = 0; i < n; ++i) buffer[held + i] = bytes[i];
+            std::memcpy(buffer.get() + held, bytes, static_cast<size_t>(n));
             held += n;
             bytes += n;
             count -= n;

@@ -127,6 +127,10 @@ public:
                 take_fixed_records(current);
                 continue;
             }
+            if (job.format != ply_body_ascii && element != job.strips) {
+                take_binary_records(current);
+                continue;
+            }
             for (uint64_t r = 0; r < current.count && going(); ++r) {
                 record = r;
                 take_record(current);
@@ -303,6 +307,59 @@ private:
                 }
             }
             writer.put(bytes.data(), size);
+        }
+    }
+
+    // Moves count values of the type straight from the reader's buffer to
+    // the writer's (turned round for a big-endian body), when both hold
+    // them; false, with nothing moved, when they do not.
+    bool move_values(ply_type type, int64_t count, int64_t* first = nullptr) {
+        const int64_t size = ply_type_size(type);
+        const int64_t bytes = size * count;
+        if (reader.end - reader.at < bytes) return false;
+        if (ply_copy_buffer_bytes - writer.held < bytes) {
+            if (bytes > ply_copy_buffer_bytes / 2 || !writer.flush()) return false;
+        }
+        const uint8_t* from = reader.buffer.get() + reader.at;
+        uint8_t* to = writer.buffer.get() + writer.held;
+        if (job.format == ply_body_big_endian) {
+            for (int64_t k = 0; k < count; ++k, from += size, to += size)
+                for (int64_t b = 0; b < size; ++b) to[b] = from[size - 1 - b];
+        } else {
+            std::memcpy(to, from, static_cast<size_t>(bytes));
+        }
+        if (first != nullptr) *first = ply_decode_integer(type, writer.buffer.get() + writer.held);
+        reader.at += static_cast<int32_t>(bytes);
+        writer.held += static_cast<int32_t>(bytes);
+        return true;
+    }
+
+    // Records with lists of a binary body: each value moved straight where
+    // the buffers allow, else one at a time.
+    void take_binary_records(const ply_element& current) {
+        for (uint64_t r = 0; r < current.count && going(); ++r) {
+            record = r;
+            for (const ply_property& p : current.properties) {
+                if (!going()) return;
+                if (!p.is_list) {
+                    value v;
+                    if (!move_values(p.type, 1) && take_binary(p.type, &v)) put(v, p.type);
+                    continue;
+                }
+                int64_t count = 0;
+                if (!move_values(p.count_type, 1, &count)) {
+                    value v;
+                    if (!take_binary(p.count_type, &v)) return;
+                    put(v, p.count_type);
+                    count = v.integer;
+                }
+                if (count < 0) {
+                    property = &p;
+                    refuse("list count " + std::to_string(count) + " is negative");
+                    return;
+                }
+                if (!move_values(p.type, count)) take_binary_items(p.type, count);
+            }
         }
     }
 

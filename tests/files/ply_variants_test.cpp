@@ -5,6 +5,7 @@
 // bytes; the reserve of free space every copy keeps.
 #include <fcntl.h>
 
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -247,6 +248,24 @@ TEST_F(PlyVariants, ACopyStopsBeforeItLeavesItsFileSystemBelowTheReserve) {
     }
 }
 
+TEST_F(PlyVariants, TheEndOfTheProgramStopsAVariantCopyWithoutAnError) {
+    ASSERT_EQ(::mkfifo("in.fifo", 0600), 0);
+    std::thread writer([] {
+        const int fd = ::open("in.fifo", O_WRONLY);
+        const std::string start = tetra_header("ascii") + "0 0 0\n";
+        EXPECT_EQ(::write(fd, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+        // The rest never comes: the program ends meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run_state.stop_program.store(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(fd);
+    });
+    channel_open_for_reading(str("in.fifo"), 12);
+    writer.join();
+    EXPECT_EQ(take_error(), 0);
+    EXPECT_EQ(channel_next_free(), 1); // nothing bound
+}
+
 // The batch run of a file that cannot be read: status 2, one line on
 // standard error with the cause, naming the file, and nothing written.
 struct refusal_case {
@@ -295,6 +314,11 @@ const refusal_case refusal_cases[] = {
                 "property float z", "element face 0", "property list uchar int vertex_indices", "element tristrips 0",
                 "property list int int vertex_indices", "end_header", "0 0 0", "1 0 0", "0 1 0"}),
      "the header declares both a face and a tristrips element"},
+    {"BigEndianNegativeListCount",
+     ply_lines({"ply", "format binary_big_endian 1.0", "element vertex 1", "property float x", "property float y",
+                "property float z", "element face 1", "property list int int vertex_indices", "end_header"}) +
+         std::string(12, '\0') + std::string(4, '\xff'),
+     "element face, record 1, property vertex_indices: list count -1 is negative"},
     {"AsciiHeaderWithAFault",
      ply_lines({"ply", "format ascii 1.0", "element vertex 3", "property float x", "property list uchar float y",
                 "property float z", "end_header"}),

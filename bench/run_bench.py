@@ -42,17 +42,26 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      ctmconv's single runs made two at a time, which shows what running
      two at once gives on this machine. Every output is checked byte for
      byte against a lone run's.
-  8. near the least work: plyconv within 1.5 times the time of the
+  8. other PLY variants (batch mode copies them as binary little-endian
+     first), on the sphere of the largest size, classic layout: the ASCII
+     sphere in at most 0.8 of ctmconv's time on the same ASCII file
+     (ctmconv writing its STL alone), the big-endian sphere within 1.15 of
+     the binary little-endian one, the gzip sphere (of the binary
+     little-endian file) within 1.3 of gzip -dc's time plus plyconv's on
+     the file it holds; peak memory under 16 MiB for each, and the outputs
+     of every variant the little-endian sphere's bytes (--no-variants
+     leaves it out).
+  9. near the least work: plyconv within 1.5 times the time of the
      least-work converter (bench/least_work.cpp: the whole mesh in memory,
      each text made once and written twice, the STL from the vertices in
      memory, two threads) at the largest size, on the classic layout, where
      the yardstick writes the same three files byte for byte (checked).
-Goals 6, 7 and 8 also make the exit status 1 when missed.
+Goals 6, 7, 8 and 9 also make the exit status 1 when missed.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
        [--no-window] [--layout classic|normals-colours] [--no-sample]
-       [--face-order rings|shuffled] [--files N] [--files-rounds R]
+       [--face-order rings|shuffled] [--files N] [--files-rounds R] [--no-variants]
        [--least-work PATH]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
@@ -72,11 +81,13 @@ outputs of an earlier build that is too slow to run again).
 """
 
 import argparse
+import gzip
 import hashlib
 import json
 import math
 import os
 import random
+import re
 import shutil
 import statistics
 import struct
@@ -545,6 +556,83 @@ def many_files(program, mesh, count, work, rounds, expected):
 
 # --- main -------------------------------------------------------------------
 
+def write_variants(mesh, work):
+    """The classic-layout sphere in mesh written again as ASCII (floats with
+    9 digits), as binary big-endian and as gzip data of the binary
+    little-endian file; made once, in a stream of fixed pieces. Returns the
+    three paths."""
+    stem = os.path.join(work, os.path.splitext(os.path.basename(mesh))[0])
+    paths = {"ascii": stem + "-ascii.ply", "big-endian": stem + "-big-endian.ply", "gzip": stem + ".ply.gz"}
+    if all(os.path.exists(p) for p in paths.values()):
+        return paths
+    with open(mesh, "rb") as f:
+        header = b""
+        while not header.endswith(b"end_header\n"):
+            header += f.readline()
+        text = header.decode("ascii")
+        vertices = int(re.search(r"element vertex (\d+)", text).group(1))
+        faces = int(re.search(r"element face (\d+)", text).group(1))
+        with open(paths["ascii"] + ".part", "w") as ascii_file, open(paths["big-endian"] + ".part", "wb") as big:
+            ascii_file.write(text.replace("binary_little_endian", "ascii"))
+            big.write(text.replace("binary_little_endian", "binary_big_endian").encode("ascii"))
+            for start in range(0, vertices, 65536):
+                n = min(65536, vertices - start)
+                values = struct.unpack(f"<{3 * n}f", f.read(12 * n))
+                ascii_file.write("".join("%.9g %.9g %.9g\n" % values[3 * i:3 * i + 3] for i in range(n)))
+                big.write(struct.pack(f">{3 * n}f", *values))
+            for start in range(0, faces, 65536):
+                n = min(65536, faces - start)
+                records = [struct.unpack_from("<Biii", chunk, 13 * i) for chunk in [f.read(13 * n)] for i in range(n)]
+                ascii_file.write("".join("%d %d %d %d\n" % r for r in records))
+                big.write(b"".join(struct.pack(">Biii", *r) for r in records))
+    with open(mesh, "rb") as source, gzip.open(paths["gzip"] + ".part", "wb", compresslevel=6) as packed:
+        shutil.copyfileobj(source, packed, 1 << 20)
+    for path in paths.values():
+        os.replace(path + ".part", path)
+    return paths
+
+
+def variant_goal(program, mesh, work, folder, runs):
+    """Goal 8: plyconv on the sphere's other variants, interleaved round by
+    round with plyconv on the binary little-endian file, ctmconv on the
+    ASCII file and gzip -dc. Returns (met, report lines)."""
+    paths = write_variants(mesh, work)
+    for path in [mesh] + list(paths.values()):
+        read_through(path)
+    plyconv = Plyconv(program)
+    programs = [("little-endian", lambda: plyconv.run(mesh, folder))]
+    programs += [(name, lambda path=path: plyconv.run(path, folder)) for name, path in paths.items()]
+    programs.append(("gzip -dc", lambda: run_measured(["sh", "-c", f"gzip -dc '{paths['gzip']}' > /dev/null"], folder)))
+    if shutil.which("ctmconv"):
+        programs.append(("ctmconv on ascii", lambda: run_measured(
+            ["ctmconv", paths["ascii"], os.path.join(folder, "ctm.stl")], folder)))
+    times = {}
+    for round_number in range(runs):
+        turn = round_number % len(programs)
+        for name, run in programs[turn:] + programs[:turn]:
+            times.setdefault(name, []).append(run())
+    same = all(plyconv.digests[path] == plyconv.digests[mesh] for path in paths.values())
+
+    def ratio(mine, theirs):
+        return statistics.median(a.seconds / b.seconds for a, b in zip(times[mine], times[theirs]))
+
+    big = ratio("big-endian", "little-endian")
+    packed = statistics.median(g.seconds / (d.seconds + l.seconds) for g, d, l in
+                               zip(times["gzip"], times["gzip -dc"], times["little-endian"]))
+    ascii_ratio = ratio("ascii", "ctmconv on ascii") if "ctmconv on ascii" in times else None
+    worst = max(r.peak_kib for name in ("little-endian", "ascii", "big-endian", "gzip") for r in times[name])
+    met = (same and big <= 1.15 and packed <= 1.3 and mib(worst) < MEMORY_GOAL_MIB and
+           (ascii_ratio is None or ascii_ratio <= 0.8))
+    lines = [f"ascii / ctmconv on the same file {ascii_ratio:.2f} (goal <= 0.80)" if ascii_ratio is not None
+             else "ascii: ctmconv not installed",
+             f"big-endian / little-endian {big:.2f} (goal <= 1.15)",
+             f"gzip / (gzip -dc + little-endian) {packed:.2f} (goal <= 1.30)",
+             f"largest peak {mib(worst):.1f} MiB (goal < {MEMORY_GOAL_MIB:.0f} MiB)",
+             "outputs of every variant the little-endian sphere's bytes" if same
+             else "OUTPUTS DIFFER from the little-endian sphere's"]
+    return met, lines
+
+
 def build_plyconv():
     build = os.path.join(REPO, "build-perf")
     subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
@@ -575,6 +663,8 @@ def main():
     parser.add_argument("--files", type=int, default=1000,
                         help="copies of the 10000-face sphere for the many-files run (0: none)")
     parser.add_argument("--files-rounds", type=int, default=1, help="rounds of the many-files run (median)")
+    parser.add_argument("--no-variants", action="store_true",
+                        help="leave out the ASCII, big-endian and gzip spheres (goal 8)")
     parser.add_argument("--least-work", help="the yardstick (default: least_work beside the default plyconv, "
                         "built with it)")
     args = parser.parse_args()
@@ -818,15 +908,21 @@ def main():
               f"time); every output byte for byte a lone run's")
     elif args.files > 0:
         print("  7. not measured: ctmconv is not installed (openctm-tools)")
+    if args.no_variants or layout != "classic" or shuffled:
+        print("  8. not measured (--no-variants, or a layout or face order other than the classic one)")
+    else:
+        ok, lines = variant_goal(program, meshes[largest], work, out, args.runs)
+        failed |= not ok
+        print(f"  8. {'met' if ok else 'MISSED'}: other PLY variants at {largest} faces: " + "; ".join(lines))
     if least:
         ratio = paired_ratio(largest, least.name)
         ok = ratio <= 1.5
         failed |= not ok
-        print(f"  8. {'met' if ok else 'MISSED'}: plyconv / the least work {ratio:.2f} at {largest} faces "
+        print(f"  9. {'met' if ok else 'MISSED'}: plyconv / the least work {ratio:.2f} at {largest} faces "
               f"(goal <= 1.50); peak {mib(peak(largest, ply)):.1f} MiB against the yardstick's "
               f"{mib(peak(largest, least.name)):.1f} MiB; the same bytes at every size")
     else:
-        print("  8. not measured: the yardstick reads the classic layout only, or least_work is not built")
+        print("  9. not measured: the yardstick reads the classic layout only, or least_work is not built")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

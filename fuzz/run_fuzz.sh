@@ -16,12 +16,12 @@ jobs=${PLYCONV_JOBS:-2}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLYCONV_FUZZ=ON \
   -DPLYCONV_SANITIZE=address,undefined -DPLYCONV_TESTS=OFF -DPLYCONV_WINDOW=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz_conversion fuzz_ply_header
+cmake --build "$dir" -j"$jobs" --target fuzz_conversion fuzz_ply_header fuzz_variants
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$dir/artifacts"
-for target in fuzz_ply_header fuzz_conversion; do
+for target in fuzz_ply_header fuzz_conversion fuzz_variants; do
   work="$dir/corpus/$target"
   mkdir -p "$work"
   seeds=("$here/corpus/$target")

@@ -12,6 +12,17 @@
 //   file. Memory stays flat whatever the size: the copy goes through one
 //   buffer of byte_source_copy_bytes.
 //
+// With variants read (batch mode turns them on), the input is judged by its
+// first bytes, a file's and a stream's alike: a binary little-endian PLY
+// file that can be positioned and has no triangle strips is read where it
+// lies, as ever; every other input (ASCII and big-endian PLY, gzip data of
+// any PLY variant, triangle strips, any stream) is copied in one pass into
+// the private file as binary little-endian PLY under a header that
+// declares that (ply/ply_copy.h). A stream or gzip data that does not
+// begin as a PLY file is refused before anything of it is copied. No copy
+// leaves its file system with less free space than input_copy_reserve: it
+// stops before, and says so.
+//
 // A FIFO that nobody writes yet waits for a writer, as cat would; the wait
 // and the copy look at the run-control state every
 // byte_source_wait_ms, so that an end of the program (a signal, the close
@@ -33,6 +44,12 @@ inline constexpr int32_t byte_source_wait_ms = 100;
 // a name at the console, "-" is the file of that name.
 void byte_source_dash_is_standard_input(bool on);
 
+// Whether inputs of every PLY variant are read (copied as binary
+// little-endian PLY). Off unless a front end turns it on: batch mode does;
+// the window and the terminal read binary little-endian files alone and
+// say so to their users.
+void byte_source_read_variants(bool on);
+
 // The name that the standard input is given as ("-"), for front ends that
 // check their names.
 inline constexpr char byte_source_standard_input_name[] = "-";
@@ -47,7 +64,10 @@ struct byte_source {
 // the stream back end copies the stream whole and points source->name at the
 // copy. False when it raised a runtime error (naming the path: 68 for a
 // name that is neither file nor stream, 75 for a stream or a copy that
-// fails, with its cause) or stopped because the program is ending (no error).
+// fails and for an input refused while it was copied, with its cause) or
+// stopped because the program is ending (no error). A warning about the
+// input (values beyond a record's declared ones) is printed as one line on
+// standard error.
 bool byte_source_open(const std::string& name, byte_source* source);
 
 // Lets go of what byte_source_open kept for the open: once the channel has

@@ -144,6 +144,9 @@ struct handle_os_calls {
     // device, /dev/null) or takes its bytes only in order (a terminal, a
     // pipe).
     handle_status (*positionable)(int64_t os_handle, bool* can);
+    // The bytes of the open file's file system: free for this process and
+    // in all.
+    handle_status (*free_space)(int64_t os_handle, int64_t* free_bytes, int64_t* total_bytes);
 };
 
 // The failure kinds refused as handle_access_refused is.

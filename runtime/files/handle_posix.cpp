@@ -316,11 +316,22 @@ handle_status posix_positionable(int64_t os_handle, bool* can) {
     return handle_ok;
 }
 
+handle_status posix_free_space(int64_t os_handle, int64_t* free_bytes, int64_t* total_bytes) {
+    *free_bytes = *total_bytes = 0;
+    struct statvfs space {};
+    if (::fstatvfs(static_cast<int>(os_handle), &space) != 0) return failure();
+    const int64_t unit = static_cast<int64_t>(space.f_frsize);
+    if (__builtin_mul_overflow(static_cast<int64_t>(space.f_bavail), unit, free_bytes)) *free_bytes = INT64_MAX;
+    if (__builtin_mul_overflow(static_cast<int64_t>(space.f_blocks), unit, total_bytes)) *total_bytes = INT64_MAX;
+    return handle_ok;
+}
+
 constexpr handle_os_calls posix_calls = {
     posix_open,     posix_close,         posix_read_at, posix_write_at, posix_size,           posix_room,
     posix_identity, posix_name_identity, posix_remove,  posix_rename,   posix_list_directory, posix_make_unique,
     posix_remove_quietly, posix_directory_writable, posix_look_up, posix_read_link, posix_replace,
     posix_change_directory, posix_open_stream, posix_read_stream, posix_make_spool, posix_positionable,
+    posix_free_space,
 };
 
 } // namespace

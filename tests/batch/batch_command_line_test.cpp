@@ -110,7 +110,7 @@ const line_case line_cases[] = {
      {}},
     {"RefusedFileWithoutQuiet", {"--batch", "text.ply", "t"}, 3,
      "plyconv: text.ply: CAN NOT PROCESS FILE: This program only reads little endian binary 'ply' files; This file "
-     "is of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n",
+     "is of type:; format binary_middle_endian 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n",
      {}},
 };
 
@@ -123,7 +123,7 @@ TEST_P(BatchCommandLine, EndsWithItsStatusItsLinesAndItsFiles) {
     ASSERT_EQ(::mkdir(folder.at("out").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(folder.at("scans").c_str(), 0700), 0);
     for (const char* name : {"a.ply", "b.ply", "-q", "scans/c.ply", "scans/a.ply"}) folder.write(name, mesh);
-    folder.write("text.ply", "ply\nformat ascii 1.0\nend_header\n");
+    folder.write("text.ply", "ply\nformat binary_middle_endian 1.0\nend_header\n");
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

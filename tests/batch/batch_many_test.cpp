@@ -49,9 +49,9 @@ std::string coloured_strip(int n) {
     return ply + ply_faces(faces);
 }
 
-const std::string ascii_file = "ply\nformat ascii 1.0\nend_header\n";
-const std::vector<std::string> ascii_rows = {"This program only reads little endian binary 'ply' files",
-                                             "This file is of type:", "format ascii 1.0", "VERTEX NOT FOUND!",
+const std::string other_format_file = "ply\nformat binary_middle_endian 1.0\nend_header\n";
+const std::vector<std::string> other_format_rows = {"This program only reads little endian binary 'ply' files",
+                                             "This file is of type:", "format binary_middle_endian 1.0", "VERTEX NOT FOUND!",
                                              "FACE NOT FOUND!", "CAN NOT PROCESS FILE"};
 
 batch_result run_plyconv(const temp_folder& folder, const std::vector<std::string>& arguments,
@@ -183,7 +183,7 @@ TEST(BatchManyAtOnce, SecondFileConvertsWhileTheFirstWaitsAndPrintsAfterIt) {
 // (a runtime error, 2), converted.
 void write_mixed(const temp_folder& folder) {
     folder.write("good.ply", ply_file(triangle, {{0, 1, 2}}));
-    folder.write("text.ply", ascii_file);
+    folder.write("text.ply", other_format_file);
     folder.write("last.ply", strip(50));
 }
 
@@ -192,7 +192,7 @@ const std::vector<std::string> mixed_pairs = {"good.ply", "g", "text.ply", "t", 
 // The lines of the two files of the mix that do not convert, with -q or
 // without.
 const std::string text_line = "plyconv: text.ply: CAN NOT PROCESS FILE: This program only reads little endian binary "
-                              "'ply' files; This file is of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n";
+                              "'ply' files; This file is of type:; format binary_middle_endian 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n";
 const std::string missing_line = "plyconv: missing.ply: runtime error 53 at line 93: File not found (no file missing.ply)\n";
 
 TEST(BatchManyStatus, IsTheHighestOfTheFilesAndNoFailureStopsTheOthers) {
@@ -208,7 +208,7 @@ TEST(BatchManyStatus, IsTheHighestOfTheFilesAndNoFailureStopsTheOthers) {
         std::vector<std::string> missing_rows = dialogue_rows("missing.ply", "m");
         missing_rows.pop_back(); // the run ends before the echo row
         EXPECT_EQ(run.out, rows_text(dialogue_rows("good.ply", "g"), {}) +
-                               rows_text(dialogue_rows("text.ply", "t"), ascii_rows) + rows_text(missing_rows, {}) +
+                               rows_text(dialogue_rows("text.ply", "t"), other_format_rows) + rows_text(missing_rows, {}) +
                                rows_text(dialogue_rows("last.ply", "l"), {}));
         EXPECT_EQ(run.err, text_line + missing_line);
         for (const char* name : {"g.wrl", "g.iv", "g.stl", "l.wrl", "l.iv", "l.stl"})

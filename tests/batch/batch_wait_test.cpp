@@ -28,7 +28,7 @@ struct wait_case {
 
 const wait_case wait_cases[] = {
     {"Converted", "in.ply", strip_mesh(), 0},
-    {"CannotProcess", "in.ply", "ply\nformat ascii 1.0\nend_header\n", 3},
+    {"CannotProcess", "in.ply", "ply\nformat binary_middle_endian 1.0\nend_header\n", 3},
     {"RuntimeErrorEndsTheRun", "missing.ply", strip_mesh(), 2},
 };
 

@@ -94,10 +94,10 @@ struct replace_case {
 const replace_case replace_cases[] = {
     {"Converted", "in.ply", ply_file(triangle, {{0, 1, 2}}), 0, "", {}},
     {"Refused", "in.ply",
-     ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}), 3,
+     ply_lines({"ply", "format binary_middle_endian 1.0", "comment", "element vertex 3", "element face 1", "end_header"}), 3,
      "plyconv: in.ply: CAN NOT PROCESS FILE: This program only reads little endian binary 'ply' files; This file is "
-     "of type:; format ascii 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n",
-     {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
+     "of type:; format binary_middle_endian 1.0; VERTEX NOT FOUND!; FACE NOT FOUND!\n",
+     {"This program only reads little endian binary 'ply' files", "This file is of type:", "format binary_middle_endian 1.0",
       "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}},
     {"BodyEndsBeforeItsRecords", "in.ply", ply_header("3", "2") + ply_vertices(triangle) + ply_faces({{0, 1, 2}}), 3,
      "plyconv: in.ply: CAN NOT PROCESS FILE: File ends inside face 2\n", {"File ends inside face 2", "CAN NOT PROCESS FILE"}},
@@ -317,7 +317,7 @@ struct beside_case {
 
 const beside_case beside_cases[] = {
     {"Converted", ply_file(triangle, {{0, 1, 2}}), 0},
-    {"Refused", ply_lines({"ply", "format ascii 1.0", "comment", "element vertex 3", "element face 1", "end_header"}),
+    {"Refused", ply_lines({"ply", "format binary_middle_endian 1.0", "comment", "element vertex 3", "element face 1", "end_header"}),
      3},
     {"EndedByARuntimeError",
      ply_file({{std::numeric_limits<float>::quiet_NaN(), 1, 2}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), 2},

@@ -13,6 +13,19 @@ namespace {
 const std::vector<vertex3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 const std::string triangle_body = ply_vertices(triangle) + ply_faces({{0, 1, 2}});
 
+// The triangle's body with every value's bytes turned round: the vertex
+// floats, and the face's indices after its count byte.
+std::string big_endian_triangle_body() {
+    std::string bytes = triangle_body;
+    const size_t face_start = 36;
+    for (size_t at = 0; at < bytes.size(); at += 4) {
+        if (at == face_start) ++at; // the count byte
+        std::swap(bytes[at], bytes[at + 3]);
+        std::swap(bytes[at + 1], bytes[at + 2]);
+    }
+    return bytes;
+}
+
 const char* const first_line_rows[] = {"Can not read this type of file", "Header does not have 'ply' as 1st line"};
 
 std::string header_with(const std::string& first, const std::string& format) {
@@ -40,14 +53,14 @@ const header_case header_cases[] = {
      {first_line_rows[0], first_line_rows[1]}, 0, 134},
     {"FirstLineWithSpacesAroundPasses", header_with("  ply  ", "format binary_little_endian 1.0") + triangle_body,
      {}, 0, 134},
-    {"AsciiFormatCannotBeProcessed", header_with("ply", "format ascii 1.0") + triangle_body,
-     {"This program only reads little endian binary 'ply' files", "This file is of type:", "format ascii 1.0",
-      "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
-     3, 0},
-    {"BigEndianFormatCannotBeProcessed", header_with("ply", "format binary_big_endian 1.0") + triangle_body,
+    // Batch mode reads every format of PLY (tests/files/ply_variants_test.cpp);
+    // a format word it does not know is refused by the converter's rows.
+    {"UnknownFormatCannotBeProcessed", header_with("ply", "format binary_middle_endian 1.0") + triangle_body,
      {"This program only reads little endian binary 'ply' files", "This file is of type:",
-      "format binary_big_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
+      "format binary_middle_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},
      3, 0},
+    {"BigEndianFormatConverts", header_with("ply", "format binary_big_endian 1.0") + big_endian_triangle_body(),
+     {}, 0, 134},
     {"FormatWordOutOfItsColumnsFails", header_with("ply", "  format  binary_little_endian 1.0") + triangle_body,
      {"This program only reads little endian binary 'ply' files", "This file is of type:",
       "format  binary_little_endian 1.0", "VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"},

@@ -3,9 +3,10 @@
 // converts, and its STL, VRML and Inventor files agree with the tests' own
 // reading of the PLY file (tests/support/ply_reader.py) and pass admesh;
 // their colours and normals are those of that reading, as view3dscene reads
-// the VRML file and as Coin applies the Inventor file to every corner; the
-// ascii and the big-endian file are refused with a row that names the
-// format, and leave no text output behind.
+// the VRML file and as Coin applies the Inventor file to every corner. The
+// ascii and the big-endian file convert alike, and every binary
+// little-endian file written again in the other variants (ASCII, big-endian,
+// gzip) converts to the very bytes it converts to itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "batch_runner.h"
 #include "mesh_lists.h"
 #include "ply_reading.h"
+#include "ply_variants.h"
 #include "scene_readers.h"
 
 namespace {
@@ -50,21 +52,14 @@ const converted_file converted_files[] = {
     {"cloudcompare_colours.ply", 144, "vertex", false},
     // triangles; float normals (not of unit length); uchar RGBA after the index list
     {"meshlab_face_colours.ply", 90, "face", true},
-};
-
-struct refused_file {
-    const char* name;
-    const char* row; // the row that names the cause
-};
-
-const refused_file refused_files[] = {
-    {"vtk_ascii.ply", "format ascii 1.0"},
-    {"vtk_big_endian.ply", "format binary_big_endian 1.0"},
+    // polygons, as ASCII text
+    {"vtk_ascii.ply", 90, "none", false},
+    // polygons, binary big-endian
+    {"vtk_big_endian.ply", 90, "none", false},
 };
 
 // Shown in test names and failures by the file's name.
 void PrintTo(const converted_file& file, std::ostream* out) { *out << file.name; }
-void PrintTo(const refused_file& file, std::ostream* out) { *out << file.name; }
 
 std::string fixture_bytes(const std::string& name) {
     std::ifstream file(std::string(PLYCONV_REAL_FILES) + "/" + name, std::ios::binary);
@@ -161,15 +156,47 @@ protected:
 };
 
 using ConvertedFile = RealFile<converted_file>;
-using RefusedFile = RealFile<refused_file>;
 
-TEST_P(RefusedFile, ExitsWithThreeNamingTheFormatAndLeavesNoText) {
-    EXPECT_EQ(run.status, 3) << run.out << run.err;
-    const std::vector<std::string> rows = lines_of(run.out);
-    EXPECT_NE(std::find(rows.begin(), rows.end(), GetParam().row), rows.end()) << run.out;
-    EXPECT_NE(std::find(rows.begin(), rows.end(), "CAN NOT PROCESS FILE"), rows.end()) << run.out;
-    EXPECT_FALSE(folder.exists("out.wrl"));
-    EXPECT_FALSE(folder.exists("out.iv"));
+TEST(RealFileVariants, TheAsciiAndTheBigEndianFileOfOneMeshConvertToTheSameBytes) {
+    temp_folder folder;
+    for (const char* name : {"vtk_ascii", "vtk_big_endian"}) {
+        folder.write(std::string(name) + ".ply", fixture_bytes(std::string(name) + ".ply"));
+        const batch_result run = run_batch(folder, std::string(name) + ".ply", name);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+    }
+    for (const char* extension : {".wrl", ".iv", ".stl"})
+        EXPECT_EQ(folder.read(std::string("vtk_ascii") + extension), folder.read(std::string("vtk_big_endian") + extension))
+            << extension;
+}
+
+// Each binary little-endian file written again in every other variant (its
+// comments kept, CRLF line ends for one ASCII copy) converts to the bytes
+// the file itself converts to.
+TEST_P(ConvertedFile, EveryOtherVariantOfItConvertsToTheSameBytes) {
+    const std::string original = fixture_bytes(GetParam().name);
+    if (original.find("format binary_little_endian") == std::string::npos) GTEST_SKIP() << "not binary little-endian";
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    ply_variant_file file = ply_variant_read_little_endian(original);
+    const std::string ascii = ply_variant_bytes(file, ply_variant_ascii);
+    file.line_end = "\r\n";
+    const std::string ascii_crlf = ply_variant_bytes(file, ply_variant_ascii);
+    const std::pair<const char*, std::string> variants[] = {
+        {"ascii", ascii},
+        {"ascii_crlf", ascii_crlf},
+        {"big_endian", ply_variant_bytes(file, ply_variant_big_endian)},
+        {"gzip", ply_variant_gzip(original)},
+        {"gzip_ascii", ply_variant_gzip(ascii)},
+    };
+    for (const auto& [variant, bytes] : variants) {
+        SCOPED_TRACE(variant);
+        folder.write(std::string(variant) + ".ply", bytes);
+        const batch_result again = run_batch(folder, std::string(variant) + ".ply", variant);
+        ASSERT_EQ(again.status, 0) << again.out << again.err;
+        EXPECT_EQ(again.err, "");
+        for (const char* extension : {".wrl", ".iv", ".stl"})
+            EXPECT_EQ(folder.read(std::string(variant) + extension), folder.read(std::string("out") + extension))
+                << extension;
+    }
 }
 
 TEST_P(ConvertedFile, ExitsWithZeroLeavingTheThreeOutputs) {
@@ -325,6 +352,5 @@ std::string case_name(const testing::TestParamInfo<file>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ConvertedFile, testing::ValuesIn(converted_files), case_name<converted_file>);
-INSTANTIATE_TEST_SUITE_P(Tools, RefusedFile, testing::ValuesIn(refused_files), case_name<refused_file>);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "fuzz_session.h"
+#include "runtime/files/byte_source.h"
 #include "temp_folder.h"
 
 namespace {
@@ -44,6 +45,12 @@ TEST(FuzzCases, ConversionCasesHoldTheSessionChecks) { replay("fuzz_conversion",
 
 TEST(FuzzCases, ConversionCasesConvertAlikeAtOnceAndStepwise) {
     replay("fuzz_conversion", fuzz_session_compare_at_once);
+}
+
+TEST(FuzzCases, VariantCasesConvertAlikeAtOnceAndStepwiseAsBatchModeReadsThem) {
+    byte_source_read_variants(true);
+    replay("fuzz_variants", fuzz_session_compare_at_once);
+    byte_source_read_variants(false);
 }
 
 } // namespace

@@ -231,6 +231,8 @@ ply_copy_result ply_copy_little_endian(ply_pull pull, ply_push push, bool only_p
     take_header(&reader, &header, only_ply);
     if (reader.failed) return finish(reader, &writer, result);
     if (header.not_ply) {
+        // A few bytes more to show what it is.
+        for (int c = 0; header.bytes.size() < 8 && (c = reader.take()) >= 0;) header.bytes.push_back(static_cast<char>(c));
         result.outcome = ply_copy_refused;
         result.not_ply = true;
         result.fault = "it begins with " + first_bytes_text(header.bytes) + ", not with \"ply\"";

@@ -52,7 +52,7 @@ const converted_file converted_files[] = {
     {"cloudcompare_colours.ply", 144, "vertex", false},
     // triangles; float normals (not of unit length); uchar RGBA after the index list
     {"meshlab_face_colours.ply", 90, "face", true},
-    // polygons, as ASCII text
+    // the last two are not binary little-endian: polygons, as ASCII text
     {"vtk_ascii.ply", 90, "none", false},
     // polygons, binary big-endian
     {"vtk_big_endian.ply", 90, "none", false},
@@ -172,9 +172,11 @@ TEST(RealFileVariants, TheAsciiAndTheBigEndianFileOfOneMeshConvertToTheSameBytes
 // Each binary little-endian file written again in every other variant (its
 // comments kept, CRLF line ends for one ASCII copy) converts to the bytes
 // the file itself converts to.
-TEST_P(ConvertedFile, EveryOtherVariantOfItConvertsToTheSameBytes) {
+class LittleEndianFile : public RealFile<converted_file> {};
+
+TEST_P(LittleEndianFile, EveryOtherVariantOfItConvertsToTheSameBytes) {
     const std::string original = fixture_bytes(GetParam().name);
-    if (original.find("format binary_little_endian") == std::string::npos) GTEST_SKIP() << "not binary little-endian";
+    ASSERT_NE(original.find("format binary_little_endian"), std::string::npos);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ply_variant_file file = ply_variant_read_little_endian(original);
     const std::string ascii = ply_variant_bytes(file, ply_variant_ascii);
@@ -352,5 +354,9 @@ std::string case_name(const testing::TestParamInfo<file>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ConvertedFile, testing::ValuesIn(converted_files), case_name<converted_file>);
+// The binary little-endian files: all but the last two.
+INSTANTIATE_TEST_SUITE_P(Tools, LittleEndianFile,
+                         testing::ValuesIn(std::begin(converted_files), std::end(converted_files) - 2),
+                         case_name<converted_file>);
 
 } // namespace

@@ -203,7 +203,7 @@ TEST_F(PlyVariants, ALittleEndianFileIsReadWhereItLiesAndOnlyInBatchModeAreOther
 
 TEST_F(PlyVariants, AStreamThatBeginsAsNoPlyFileIsRefusedBeforeItIsCopied) {
     channel_open_for_reading(str("/dev/zero"), 12);
-    EXPECT_EQ(std::string(error_state.error_cause), "/dev/zero: neither a PLY file nor gzip data: it begins with 00, not with \"ply\"");
+    EXPECT_EQ(std::string(error_state.error_cause), "/dev/zero: neither a PLY file nor gzip data: it begins with 00 00 00 00 00 00 00 00, not with \"ply\"");
     EXPECT_EQ(take_error(), 75);
     EXPECT_EQ(channel_next_free(), 1);
 }
@@ -303,7 +303,7 @@ const refusal_case refusal_cases[] = {
      }(),
      "damaged gzip data: incorrect length check"},
     {"GzipOfNoPlyFile", ply_variant_gzip(std::string(1 << 20, '\0')),
-     "the gzip data holds no PLY file: it begins with 00, not with \"ply\""},
+     "the gzip data holds no PLY file: it begins with 00 00 00 00 00 00 00 00, not with \"ply\""},
     {"StripIndexOutsideTheVertices",
      ply_lines({"ply", "format ascii 1.0", "element vertex 3", "property float x", "property float y",
                 "property float z", "element tristrips 1", "property list int int vertex_indices", "end_header", "0 0 0",

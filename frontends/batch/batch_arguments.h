@@ -28,6 +28,8 @@ struct batch_request {
     std::vector<batch_pair> pairs; // in the order given; the OUTBASEs empty with -o
     int jobs = 1;                  // files converted at once (-j), 1 to batch_most_jobs
     bool quiet = false;            // -q: nothing for a file that converts
+    bool verbose = false;          // -v: each file's console rows instead of its one line
+    std::string log;               // --log FILE: a JSON line per input added to FILE ("-": standard output); "" none
     std::string output_dir;        // -o DIR: every name an INPUT converted into DIR; "" without -o
     std::string formats;           // --formats LIST: the formats written, checked; "" for all
     bool no_colours = false;       // --no-colours: no lists of colours and normals in the outputs

@@ -266,6 +266,8 @@ void batch_run(const batch_pair& file, const batch_run_options& run_options) {
     batch_answers[0] = file.input;
     batch_answers[1] = file.output_base;
     line_input_set_source(batch_answer);
+    // Names come from the shell: any bytes, any length up to the system's.
+    line_input_take_answers_whole(true);
     screen_set_row_done_hook(batch_row_done);
     end_program_prompt = false;
     message_box_set_handler(batch_message_box);

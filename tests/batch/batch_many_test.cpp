@@ -56,7 +56,7 @@ const std::vector<std::string> ascii_rows = {"This program only reads little end
 
 batch_result run_plyconv(const temp_folder& folder, const std::vector<std::string>& arguments,
                          const std::function<void(int)>& meanwhile = nullptr) {
-    std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch"};
+    std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "-v"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run_command(folder, argv, 60, meanwhile);
 }

@@ -362,7 +362,7 @@ TEST(BatchFiles, InterruptedRunRemovesItsTemporaryFilesAndEndsWithTheSignalStatu
     folder.write("in.ply", ply_file(many, faces));
 
     bool seen = false;
-    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, 60, [&](int pid) {
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"}, 60, [&](int pid) {
         // The temporary files are made once an interruption is caught.
         for (int i = 0; i < 20000 && !seen; ++i) {
             seen = holds_a_temporary_file(folder);

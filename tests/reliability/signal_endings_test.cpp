@@ -101,7 +101,7 @@ struct started_run {
         child_options options;
         options.folder = folder.path();
         child = std::make_unique<child_run>(
-            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, options);
+            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"}, options);
     }
 
     bool wait_until_converting() {

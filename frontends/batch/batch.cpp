@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -194,16 +195,28 @@ std::string input_head() {
     return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string();
 }
 
+// Whether the first line of a file's head is "ply" (in any case, with
+// spaces around it), as the converter's header check reads it.
+bool first_line_is_ply(const std::string& head) {
+    std::string line = head.substr(0, head.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const size_t start = line.find_first_not_of(' ');
+    line = start == std::string::npos ? std::string() : line.substr(start);
+    if (line.size() < 3) return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != "ply"[i]) return false;
+    return true;
+}
+
 // Why a file that could not be processed was refused. A file whose first
-// line is not "ply" gets one short line that says what it looks like.
+// line is not "ply" gets one short line that says what it looks like; a
+// stream, read already, only when the converter said so.
 std::string cannot_process_cause() {
-    if (rows_printed.find(batch_summary_not_ply_row) != std::string::npos) {
-        const std::string head = input_head();
-        if (!head.empty())
-            return "not a PLY file: " +
-                   batch_text_file_kind(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    const std::string head = input_head();
+    if (!head.empty() && !first_line_is_ply(head))
+        return "not a PLY file: " + batch_text_file_kind(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    if (head.empty() && rows_printed.find(batch_summary_not_ply_row) != std::string::npos)
         return "not a PLY file: its first line is not \"ply\"";
-    }
     return batch_summary_cause(batch_file, batch_cannot_process, rows_printed);
 }
 

@@ -75,6 +75,12 @@ std::string usage_error(const std::string& cause) { return "plyconv: " + cause +
 
 const std::vector<std::string> a_outputs = {"a.iv", "a.stl", "a.wrl"};
 
+// The outputs of a path of 505 bytes, in a folder made for it.
+std::vector<std::string> long_outputs() {
+    const std::string base = "out/" + std::string(250, 'n') + "/" + std::string(250, 'm');
+    return {base + ".iv", base + ".stl", base + ".wrl"};
+}
+
 // wide.ply: its format line the bytes 0x80 to 0xc7 after "format ": the
 // rows quote it, each byte above 126 shown as \xNN, the cause cut at 200
 // bytes.
@@ -194,6 +200,8 @@ const line_case line_cases[] = {
      out_lines, converted("a.ply", "\"a,b'")},
     {"NameWithControlAndOtherBytes", {"--batch", "a.ply", "t\tb\xff"}, 0, "",
      {"t\tb\xff.iv", "t\tb\xff.stl", "t\tb\xff.wrl"}, out_lines, converted("a.ply", "t\\x09b\\xff")},
+    {"NameLongerThan255Bytes", {"--batch", "a.ply", "out/" + std::string(250, 'n') + "/" + std::string(250, 'm')}, 0,
+     "", long_outputs(), out_lines, converted("a.ply", "out/" + std::string(250, 'n') + "/" + std::string(250, 'm'))},
     // A file that is not PLY: one short line naming what it looks like.
     {"GzipIsNotPly", {"--batch", "g.ply", "g"}, 3, "plyconv: g.ply: not a PLY file: gzip data\n", {}, out_none},
     {"ElfIsNotPly", {"--batch", "-q", "elf", "e"}, 3, "plyconv: elf: not a PLY file: ELF executable\n", {}, out_none},
@@ -212,6 +220,7 @@ TEST_P(BatchCommandLine, EndsWithItsStatusItsLinesAndItsFiles) {
     const std::string mesh = ply_file(triangle, {{0, 1, 2}});
     ASSERT_EQ(::mkdir(folder.at("out").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(folder.at("scans").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(folder.at("out/" + std::string(250, 'n')).c_str(), 0700), 0);
     for (const char* name : {"a.ply", "b.ply", "-q", "scans/c.ply", "scans/a.ply"}) folder.write(name, mesh);
     folder.write("text.ply", "ply\nformat ascii 1.0\nend_header\n");
     folder.write("g.ply", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "compressed");
@@ -225,7 +234,7 @@ TEST_P(BatchCommandLine, EndsWithItsStatusItsLinesAndItsFiles) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", folder.at("in.sock").c_str());
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
     ASSERT_EQ(::listen(listener, 1), 0);
-    const std::vector<std::string> before = names_with(folder, {"out", "scans"});
+    const std::vector<std::string> before = names_with(folder, {"out", "scans", "out/" + std::string(250, 'n')});
 
     std::vector<std::string> argv = {PLYCONV_PROGRAM};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
@@ -253,7 +262,7 @@ TEST_P(BatchCommandLine, EndsWithItsStatusItsLinesAndItsFiles) {
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
         break;
     }
-    const std::vector<std::string> after = names_with(folder, {"out", "scans"});
+    const std::vector<std::string> after = names_with(folder, {"out", "scans", "out/" + std::string(250, 'n')});
     std::vector<std::string> made;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
     EXPECT_EQ(made, c.made);

@@ -335,8 +335,8 @@ const usage_case usage_cases[] = {
     {"JobsZero", {"-j", "0", "a.ply", "a"}},
     {"JobsNotANumber", {"-j", "two", "a.ply", "a"}},
     {"JobsTooMany", {"-j100000", "a.ply", "a"}},
-    {"CommaInTheSecondPair", {"a.ply", "a", "b,c.ply", "b"}},
-    {"LongNameWithAnOption", {"-q", "a.ply", std::string(256, 'a')}},
+    {"SameOutbaseInTheSecondPair", {"a.ply", "a", "b.ply", "a.iv"}},
+    {"LongNameWithAnOption", {"-q", "a.ply", std::string(PATH_MAX, 'a')}},
 };
 
 class BatchManyUsage : public testing::TestWithParam<usage_case> {};

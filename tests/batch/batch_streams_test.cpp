@@ -65,7 +65,7 @@ const stream_case stream_cases[] = {
     {"Dash", {PLYCONV_PROGRAM, "--batch", "-v", "-", "out"}, true, "-", false},
     {"DashQuiet", {PLYCONV_PROGRAM, "--batch", "-v", "-q", "-", "out"}, true, "-", true},
     {"DevStdin", {PLYCONV_PROGRAM, "--batch", "-v", "/dev/stdin", "out"}, true, "/dev/stdin", false},
-    {"ProcessSubstitution", {"bash", "-c", "exec \"$0\" --batch <(cat in.ply) out", PLYCONV_PROGRAM}, false, "", false},
+    {"ProcessSubstitution", {"bash", "-c", "exec \"$0\" --batch -v <(cat in.ply) out", PLYCONV_PROGRAM}, false, "", false},
 };
 
 class BatchStream : public testing::TestWithParam<stream_case> {};

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "converter/output_writer.h"
+#include "frontends/batch/batch_text.h"
 #include "frontends/command_line/command_line.h"
 
 namespace {
@@ -39,14 +40,14 @@ bool take_value(value_option option, const std::string& shown, const std::string
     if (option == option_jobs) {
         request->jobs = jobs_from(value);
         if (request->jobs != 0) return true;
-        *complaint = shown + " " + value + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
+        *complaint = shown + " " + batch_text_cause(value) + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
         return false;
     }
     if (option == option_formats) {
         output_choice choice;
         std::string why;
         if (!output_writers_parse(value, &choice, &why)) {
-            *complaint = shown + " " + value + ": " + why;
+            *complaint = shown + " " + batch_text_cause(value) + ": " + why;
             return false;
         }
         request->formats = value;
@@ -104,11 +105,11 @@ struct reader {
         const bool known = name == "--quiet" || name == "--verbose" || name == "--help" || name == "--version" ||
                            name == "--no-colours";
         if (!known) {
-            *complaint = "unknown option '" + name + "'";
+            *complaint = "unknown option '" + batch_text_cause(name) + "'";
             return false;
         }
         if (joined) {
-            *complaint = "option '" + name + "' takes no value";
+            *complaint = "option '" + batch_text_cause(name) + "' takes no value";
             return false;
         }
         if (name == "--quiet" || name == "--verbose") {
@@ -148,8 +149,8 @@ struct reader {
                 return value_from_next(option, shown);
             }
             default:
-                *complaint = "unknown option '" + shown + "'";
-                if (std::strlen(word) > 2) *complaint += " in '" + std::string(word) + "'";
+                *complaint = "unknown option '" + batch_text_cause(shown) + "'";
+                if (std::strlen(word) > 2) *complaint += " in '" + batch_text_cause(word) + "'";
                 return false;
             }
         }
@@ -181,7 +182,7 @@ bool batch_arguments_read(int count, char** arguments, batch_request* request, s
 
     if (!request->output_dir.empty()) {
         if (names.empty()) {
-            *complaint = "-o " + request->output_dir + " wants at least one INPUT to convert into it";
+            *complaint = "-o " + batch_text_cause(request->output_dir) + " wants at least one INPUT to convert into it";
             return false;
         }
         for (const std::string& name : names) request->pairs.push_back({name, std::string()});
@@ -195,11 +196,11 @@ bool batch_arguments_read(int count, char** arguments, batch_request* request, s
     }
     if (names.size() < 2) {
         *complaint = names.empty() ? "--batch wants INPUT and OUTBASE (or -o DIR and INPUT)"
-                                   : "INPUT " + names[0] + " has no OUTBASE (alone, an INPUT must end in .ply)";
+                                   : "INPUT " + batch_text_cause(names[0]) + " has no OUTBASE (alone, an INPUT must end in .ply)";
         return false;
     }
     if (names.size() % 2 != 0) {
-        *complaint = "--batch wants pairs of INPUT and OUTBASE; the last INPUT, " + names.back() + ", has no OUTBASE";
+        *complaint = "--batch wants pairs of INPUT and OUTBASE; the last INPUT, " + batch_text_cause(names.back()) + ", has no OUTBASE";
         return false;
     }
     for (size_t i = 0; i < names.size(); i += 2) request->pairs.push_back({names[i], names[i + 1]});

@@ -47,8 +47,8 @@ name_kind kind_of(const std::string& name) {
 bool folder_exists(const std::string& folder, const std::string& given_as, std::string* complaint) {
     const name_kind kind = kind_of(folder);
     if (kind == kind_folder) return true;
-    *complaint = kind == kind_none ? "no folder " + folder + " (" + given_as + ")"
-                                   : folder + " is not a folder (" + given_as + ")";
+    *complaint = kind == kind_none ? "no folder " + batch_text_cause(folder) + " (" + given_as + ")"
+                                   : batch_text_cause(folder) + " is not a folder (" + given_as + ")";
     return false;
 }
 
@@ -75,20 +75,20 @@ bool is_stream(const std::string& input) {
 // ".ply".
 bool base_in_folder(const std::string& input, const std::string& folder, std::string* base, std::string* complaint) {
     if (input == byte_source_standard_input_name) {
-        *complaint = "- (standard input) has no name to give its outputs in " + folder +
+        *complaint = "- (standard input) has no name to give its outputs in " + batch_text_cause(folder) +
                      ": give OUTBASE as a name in the folder";
         return false;
     }
     if (is_stream(input)) {
         *complaint = batch_text_cause(input) + " is a stream, and a stream has no name to give its outputs in " +
-                     folder + ": give OUTBASE as a name in the folder";
+                     batch_text_cause(folder) + ": give OUTBASE as a name in the folder";
         return false;
     }
     const size_t separator = input.find_last_of("/\\");
     std::string name = separator == std::string::npos ? input : input.substr(separator + 1);
     if (ends_with_any_case(name, ".ply") && name.size() > 4) name.resize(name.size() - 4);
     if (name.empty() || name == "." || name == "..") {
-        *complaint = input + " has no name to give its outputs in " + folder;
+        *complaint = batch_text_cause(input) + " has no name to give its outputs in " + batch_text_cause(folder);
         return false;
     }
     *base = folder + (ends_in_separator(folder) ? "" : "/") + name;
@@ -105,7 +105,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
     }
     const std::string base = trimmed(pair.output_base);
     if (base.empty()) {
-        *complaint = "OUTBASE for \"" + pair.input + "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
+        *complaint = "OUTBASE for \"" + batch_text_cause(pair.input) + "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
         return false;
     }
     if (ends_in_separator(base) || kind_of(base) == kind_folder) {
@@ -114,7 +114,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
                base_in_folder(pair.input, base, &pair.output_base, complaint);
     }
     if (ends_with_any_case(base, ".ply")) {
-        *complaint = pair.input + " " + pair.output_base +
+        *complaint = batch_text_cause(pair.input) + " " + batch_text_cause(pair.output_base) +
                      ": OUTBASE ends in .ply, but pairs are INPUT OUTBASE (to convert files into a folder: -o DIR)";
         return false;
     }
@@ -122,7 +122,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
         if (!ends_with_any_case(base, extension)) continue;
         pair.output_base = trimmed(base.substr(0, base.size() - std::string(extension).size()));
         if (pair.output_base.empty()) {
-            *complaint = "OUTBASE " + base + " of " + pair.input + " is an extension alone: give a name";
+            *complaint = "OUTBASE " + batch_text_cause(base) + " of " + batch_text_cause(pair.input) + " is an extension alone: give a name";
             return false;
         }
         break;

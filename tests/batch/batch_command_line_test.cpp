@@ -202,6 +202,12 @@ const line_case line_cases[] = {
      {"t\tb\xff.iv", "t\tb\xff.stl", "t\tb\xff.wrl"}, out_lines, converted("a.ply", "t\\x09b\\xff")},
     {"NameLongerThan255Bytes", {"--batch", "a.ply", "out/" + std::string(250, 'n') + "/" + std::string(250, 'm')}, 0,
      "", long_outputs(), out_lines, converted("a.ply", "out/" + std::string(250, 'n') + "/" + std::string(250, 'm'))},
+    // A name that would drive the terminal, in a usage error and in a
+    // runtime error's cause: shown as text.
+    {"EscapeInAUsageError", {"--batch", "x\x1b[31m"}, 64,
+     usage_error("INPUT x\\x1b[31m has no OUTBASE (alone, an INPUT must end in .ply)"), {}, out_none},
+    {"EscapeInACause", {"--batch", "m\x1b[2J.ply"}, 2,
+     "plyconv: m\\x1b[2J.ply: runtime error 53 at line 93: File not found (no file m\\x1b[2J.ply)\n", {}, out_none},
     // A file that is not PLY: one short line naming what it looks like.
     {"GzipIsNotPly", {"--batch", "g.ply", "g"}, 3, "plyconv: g.ply: not a PLY file: gzip data\n", {}, out_none},
     {"ElfIsNotPly", {"--batch", "-q", "elf", "e"}, 3, "plyconv: elf: not a PLY file: ELF executable\n", {}, out_none},

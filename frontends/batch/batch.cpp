@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -239,7 +240,9 @@ batch_report run_report(int32_t status) {
     report.vertices = converter.vertex_count;
     report.faces = converter.face_total;
     report.facets = converter.facets_written;
-    report.bytes_read = converter.ply_length;
+    // The input's length once its records were reached; before that, the
+    // header bytes read.
+    report.bytes_read = std::max<int64_t>(converter.ply_length, static_cast<int64_t>(converter.read_position) - 1);
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count();
     return report;
 }

@@ -3,12 +3,14 @@
 //
 //     plyconv --batch [OPTION]... INPUT OUTBASE [INPUT OUTBASE]...
 //     plyconv --batch [OPTION]... -o DIR INPUT...
+//     plyconv --batch [OPTION]... INPUT.ply     (beside itself: INPUT without .ply)
 //
 // Options may stand anywhere among the names; "--" ends them, so that a
 // name beginning with a dash is still a name after it. "-" alone is a name
 // (standard input). Short options may be bundled (-qj2, -qo DIR), and an
 // option's value may be joined to it (-j2, -oDIR, --jobs=2,
-// --output-dir=DIR) or follow it. -h/--help and -V/--version end the
+// --output-dir=DIR) or follow it. Of -q and -v the last given counts.
+// -h/--help and -V/--version end the
 // reading where they stand: an error before them is still reported.
 //
 // This reading only takes the words apart; what the names mean for the

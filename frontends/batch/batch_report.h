@@ -14,7 +14,7 @@ struct batch_report {
     int64_t vertices = 0;             // records the header declares
     int64_t faces = 0;
     int64_t facets = 0;               // STL facets written (the faces fanned into triangles)
-    int64_t bytes_read = 0;           // bytes of the input read (a stream: all of it)
+    int64_t bytes_read = 0;           // the input's length once its records were reached, else the header bytes read
     double seconds = 0;               // from the run's start to its end
 };
 

@@ -12,9 +12,9 @@
 # its own, and adds ALIAS to FOLDER/remote/sessions. ssh_server_stop ends
 # the server (call it from the test's EXIT trap).
 #
-# As root, sshd wants its privilege separation folder /run/sshd: it runs in
-# a mount namespace of its own with a private /run, so the system's /run
-# stays as it is.
+# As root, sshd wants its privilege separation folder /run/sshd: where the
+# system has none, it runs in a mount namespace of its own with a private
+# /run, so the system's /run stays as it is.
 
 ssh_server_pid=
 
@@ -81,7 +81,11 @@ Host $alias
 HOST
   done
   echo "[127.0.0.1]:$port $(cat "$folder/host_key.pub")" >"$folder/known_hosts"
-  if [ "$(id -u)" = 0 ]; then
+  if [ "$(id -u)" = 0 ] && [ ! -d /run/sshd ]; then
+    unshare --mount --propagation private true 2>/dev/null || {
+      echo "FAIL: as root, sshd needs /run/sshd, and no mount namespace can be made for a private one" >&2
+      return 1
+    }
     unshare --mount --propagation private sh -c \
       'mount -t tmpfs none /run && mkdir /run/sshd && exec "$0" -D -e -f "$1"' "$sshd" "$folder/sshd_config" \
       2>"$folder/sshd.log" &

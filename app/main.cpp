@@ -12,6 +12,7 @@
 #include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_many.h"
 #include "frontends/batch/batch_outputs.h"
+#include "frontends/batch/batch_text.h"
 #include "frontends/command_line/command_line.h"
 #include "frontends/command_line/file_argument.h"
 #include "frontends/terminal/terminal_front_end.h"
@@ -78,7 +79,9 @@ int batch_main(std::vector<char*>& arguments) {
     std::string complaint;
     if (!batch_arguments_read(static_cast<int>(arguments.size()), arguments.data(), &request, &complaint) ||
         (!request.help && !request.version && !batch_outputs_resolve(&request, &complaint))) {
-        command_line_complain(complaint);
+        // Names in it are shown as text (each byte that is no printable
+        // ASCII as \xNN), whatever they hold.
+        command_line_complain(batch_text_shown(complaint));
         return batch_bad_usage;
     }
     if (request.help) {

@@ -115,6 +115,10 @@ bool convert() {
     // The input is only ever read: a missing file is an error, not a new
     // empty file.
     run(93, [&] { channel_open_for_reading(&s.input_name, ply_input_channel); });
+    // From here an end from the console cuts a conversion short, and says
+    // so in the status (run_end_code). Relaxed: read by the exit sequence
+    // after this thread parks.
+    run_state.work_under_way.store(1, std::memory_order_relaxed);
     // The outputs, each under a temporary name and put in place once the
     // conversion is complete. The texts are printed with indentation and
     // reach their files cleaned, line by line.
@@ -238,6 +242,7 @@ void converter_run() {
 
     ask_names();
     finish_files(convert());
+    run_state.work_under_way.store(0, std::memory_order_relaxed);
 }
 
 void converter_main() {

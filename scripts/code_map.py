@@ -85,7 +85,7 @@ folders = sorted({os.path.dirname(p) or "." for p in listed})
 
 print("# Code map\n")
 print("One line per folder, then one line per file: what it is for. Made by `scripts/code_map.py`.")
-print("README.md (How the code is shaped: Layers) says which folder uses which.\n")
+print("[doc/architecture.md](doc/architecture.md) says how the code is shaped and, under Layers, which folder uses which.\n")
 print("## Folders\n")
 for folder in folders:
     print(f"- `{folder}/` — {folder_summary(folder) or '(no summary line)'}")

@@ -1,15 +1,22 @@
 // Conversion from a shell: the same converter_main, without a window. The
-// two answers come from the command line as if typed, every finished screen
-// row goes to standard output as a line (none with -q), a runtime error
-// ends the run, a file that does not convert gets one line on standard
-// error, and the exit status tells how it ended.
+// two answers come from the command line as if typed, a file that converts
+// gets one line on standard output (its rows with -v, nothing with -q), a
+// runtime error ends the run, a file that does not convert gets one line on
+// standard error, the log its JSON line, and the exit status tells how it
+// ended.
 //
 // Names resolve against the shell's current directory; "-" is standard
 // input.
 #include "frontends/batch/batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -17,7 +24,11 @@
 
 #include "converter/converter.h"
 #include "converter/converter_state.h"
+#include "converter/output_writer.h"
+#include "frontends/batch/batch_log.h"
+#include "frontends/batch/batch_report.h"
 #include "frontends/batch/batch_summary.h"
+#include "frontends/batch/batch_text.h"
 #include "runtime/console/cp437_unicode.h"
 #include "runtime/console/line_input.h"
 #include "runtime/console/text_screen.h"
@@ -36,11 +47,13 @@ constexpr auto progress_interval = std::chrono::milliseconds(100);
 std::string batch_answers[2];
 int batch_answers_given = 0;
 
-// The file of this run, as given, and the rows printed for it (kept for the
-// line of a file that cannot be processed).
+// The file of this run, as given, how it is reported, and its rows as the
+// screen holds them (kept for the cause of a file that cannot be processed).
 batch_pair batch_file;
-bool rows_shown = true; // false with -q
+batch_run_options batch_options;
 std::string rows_printed;
+std::chrono::steady_clock::time_point run_started;
+std::string runtime_cause; // the report of a runtime error that ended the run
 
 // Standard output gets the rows from the program thread, standard error the
 // progress bar from the service thread; on one terminal they share a line.
@@ -75,6 +88,7 @@ void batch_row_done(int32_t row) {
     std::string line;
     for (int32_t column = 0; column < length; ++column) {
         const uint8_t byte = cells[2 * column];
+        rows_printed += static_cast<char>(byte);
         if (byte < 32 || byte == 127) {
             cp437_append_glyph(line, byte);
         } else {
@@ -82,19 +96,30 @@ void batch_row_done(int32_t row) {
         }
     }
     line += '\n';
-    rows_printed += line;
-    if (!rows_shown) return;
+    rows_printed += '\n';
+    if (!batch_options.verbose) return;
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
     clear_progress();
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
-// "plyconv: INPUT: " and what follows, one line on standard error. Caller
-// holds the lock.
-void print_file_line(const std::string& what) {
-    std::fprintf(stderr, "plyconv: %s: %s\n", batch_file.input.c_str(), what.c_str());
+// "plyconv: INPUT: " and the cause, one line on standard error, every byte
+// of either that is no printable ASCII shown as \xNN. Caller holds the lock.
+void print_file_line(const std::string& cause) {
+    const std::string line = "plyconv: " + batch_text_shown(batch_file.input) + ": " + batch_text_cause(cause) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+// The counter of a run among many, on a terminal: "[3/200] INPUT" until the
+// progress bar or a line takes its place. Caller holds the lock.
+void show_counter() {
+    if (!progress_on_terminal || batch_options.counter.empty()) return;
+    const std::string text = "\r" + batch_options.counter + " " + batch_text_cause(batch_file.input);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    progress_shown = true;
 }
 
 // Records done of records promised, at most every 100 ms (service thread).
@@ -109,7 +134,8 @@ void batch_progress_pass() {
     const int filled = static_cast<int>(static_cast<long double>(done) / promised * progress_bar_width);
     const std::string bar = std::string(filled, '#') + std::string(progress_bar_width - filled, '.');
     std::lock_guard<std::mutex> hold(batch_terminal_lock);
-    std::fprintf(stderr, "\r[%s] %lld of %lld records", bar.c_str(), static_cast<long long>(done),
+    const std::string counter = batch_options.counter.empty() ? std::string() : batch_options.counter + " ";
+    std::fprintf(stderr, "\r%s[%s] %lld of %lld records", counter.c_str(), bar.c_str(), static_cast<long long>(done),
                  static_cast<long long>(promised));
     std::fflush(stderr);
     progress_shown = true;
@@ -129,26 +155,96 @@ int32_t batch_message_box(const message_box_report& report, int32_t) {
         // "(no folder nodir for nodir/knot.wrl)".
         const std::string cause =
             error_state.error_cause != nullptr ? std::string(" (") + error_state.error_cause + ")" : std::string();
-        print_file_line("runtime error " + std::to_string(report.number) + " at line " +
-                        std::to_string(report.line) + ": " + error_message(report.number) + cause);
+        runtime_cause = "runtime error " + std::to_string(report.number) + " at line " + std::to_string(report.line) +
+                        ": " + error_message(report.number) + cause;
+        print_file_line(runtime_cause);
         return button_no;
     }
     if (report.kind == box_kind_error_ending) {
-        print_file_line("critical error " + std::to_string(report.number) + " at line " +
-                        std::to_string(report.line) + ": " + error_message(report.number));
+        runtime_cause = "critical error " + std::to_string(report.number) + " at line " + std::to_string(report.line) +
+                        ": " + error_message(report.number);
+        print_file_line(runtime_cause);
     } else {
         std::string flat = report.text;
         for (char& c : flat)
             if (c == '\n') c = ' ';
         // A critical error ends the run: its line names the file.
         if (report.kind == box_kind_critical) {
-            print_file_line(report.caption + ": " + flat);
+            runtime_cause = report.caption + ": " + flat;
+            print_file_line(runtime_cause);
         } else {
-            std::fprintf(stderr, "plyconv: %s: %s\n", report.caption.c_str(), flat.c_str());
+            const std::string line = "plyconv: " + batch_text_cause(report.caption + ": " + flat) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stderr);
         }
     }
     std::fflush(stderr);
     return button_ok;
+}
+
+// The first bytes of the input when it is a regular file; empty when it
+// cannot be read again (a stream has been read already).
+std::string input_head() {
+    struct stat info {};
+    if (batch_file.input == byte_source_standard_input_name || ::stat(batch_file.input.c_str(), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return std::string();
+    const int fd = ::open(batch_file.input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    char bytes[512];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string();
+}
+
+// Whether the first line of a file's head is "ply" (in any case, with
+// spaces around it), as the converter's header check reads it.
+bool first_line_is_ply(const std::string& head) {
+    std::string line = head.substr(0, head.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const size_t start = line.find_first_not_of(' ');
+    line = start == std::string::npos ? std::string() : line.substr(start);
+    if (line.size() < 3) return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (std::tolower(static_cast<unsigned char>(line[i])) != "ply"[i]) return false;
+    return true;
+}
+
+// Why a file that could not be processed was refused. A file whose first
+// line is not "ply" gets one short line that says what it looks like; a
+// stream, read already, only when the converter said so.
+std::string cannot_process_cause() {
+    const std::string head = input_head();
+    if (!head.empty() && !first_line_is_ply(head))
+        return "not a PLY file: " + batch_text_file_kind(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    if (head.empty() && rows_printed.find(batch_summary_not_ply_row) != std::string::npos)
+        return "not a PLY file: its first line is not \"ply\"";
+    return batch_summary_cause(batch_file, batch_cannot_process, rows_printed);
+}
+
+// The report of this run, from the converter's record after it.
+batch_report run_report(int32_t status) {
+    batch_report report;
+    report.input = batch_file.input;
+    report.status = status;
+    if (converter.outcome == converter_converted) {
+        for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+            const byte_string* name = output_chosen.chosen[i]->file_name();
+            report.outputs.emplace_back(reinterpret_cast<const char*>(name->bytes), static_cast<size_t>(name->length));
+        }
+    }
+    if (status == batch_cannot_process) {
+        report.cause = cannot_process_cause();
+    } else if (status != batch_converted) {
+        report.cause = runtime_cause.empty() ? batch_summary_cause(batch_file, status, rows_printed) : runtime_cause;
+    }
+    report.vertices = converter.vertex_count;
+    report.faces = converter.face_total;
+    report.facets = converter.facets_written;
+    // The input's length once its records were reached; before that, the
+    // header bytes read.
+    report.bytes_read = std::max<int64_t>(converter.ply_length, static_cast<int64_t>(converter.read_position) - 1);
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count();
+    return report;
 }
 
 void batch_before_exit() {
@@ -160,17 +256,23 @@ void batch_before_exit() {
         status = converter_exit_status();
         run_state.exit_code.store(status, std::memory_order_relaxed);
     }
+    const batch_report report = run_report(status);
     // A runtime error has had its line; a refused file and a run ended by
     // a signal get theirs here.
-    if (status == batch_cannot_process || status > 128)
-        std::fprintf(stderr, "%s\n", batch_summary_line(batch_file, status, rows_printed).c_str());
+    if (status == batch_cannot_process || status > 128) print_file_line(report.cause);
+    if (status == batch_converted && batch_options.line_shown && !batch_options.quiet && !batch_options.verbose) {
+        const std::string line = batch_report_line(report) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
+    if (batch_options.log_fd >= 0) batch_log_write(batch_options.log_fd, batch_report_json(report) + "\n");
 }
-
 } // namespace
 
-void batch_run(const batch_pair& file, bool quiet) {
+void batch_run(const batch_pair& file, const batch_run_options& run_options) {
+    run_started = std::chrono::steady_clock::now();
     batch_file = file;
-    rows_shown = !quiet;
+    batch_options = run_options;
     byte_source_dash_is_standard_input(true);
     byte_source_read_variants(true);
 
@@ -181,6 +283,8 @@ void batch_run(const batch_pair& file, bool quiet) {
     batch_answers[0] = file.input;
     batch_answers[1] = file.output_base;
     line_input_set_source(batch_answer);
+    // Names come from the shell: any bytes, any length up to the system's.
+    line_input_take_answers_whole(true);
     screen_set_row_done_hook(batch_row_done);
     end_program_prompt = false;
     message_box_set_handler(batch_message_box);
@@ -188,7 +292,8 @@ void batch_run(const batch_pair& file, bool quiet) {
 
     end_signals_install();
     // -q prints nothing for a file that converts: no progress bar either.
-    progress_on_terminal = !quiet && ::isatty(2) != 0;
+    progress_on_terminal = !run_options.quiet && ::isatty(2) != 0;
+    show_counter();
 
     service_hooks hooks;
     hooks.before_exit = batch_before_exit;

@@ -1,12 +1,22 @@
 // The command line of batch mode, read into a batch_request.
 #include "frontends/batch/batch_arguments.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "converter/output_writer.h"
+#include "frontends/batch/batch_text.h"
 #include "frontends/command_line/command_line.h"
 
 namespace {
+
+bool ends_in_ply(const std::string& name) {
+    const char suffix[] = ".ply";
+    const size_t start = name.size() - 4;
+    for (size_t i = 0; i < 4; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[start + i])) != suffix[i]) return false;
+    return true;
+}
 
 // A whole decimal number of jobs, 1 to batch_most_jobs; 0 when it is not one.
 int jobs_from(const std::string& text) {
@@ -22,7 +32,7 @@ int jobs_from(const std::string& text) {
 
 // The options that take a value, by their short letter (--formats has
 // none).
-enum value_option : char { option_jobs = 'j', option_output_dir = 'o', option_formats = 0 };
+enum value_option : char { option_jobs = 'j', option_output_dir = 'o', option_formats = 0, option_log = 1 };
 
 // Takes an option's value. False with the complaint when it is not one.
 bool take_value(value_option option, const std::string& shown, const std::string& value, batch_request* request,
@@ -30,17 +40,25 @@ bool take_value(value_option option, const std::string& shown, const std::string
     if (option == option_jobs) {
         request->jobs = jobs_from(value);
         if (request->jobs != 0) return true;
-        *complaint = shown + " " + value + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
+        *complaint = shown + " " + batch_text_cause(value) + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
         return false;
     }
     if (option == option_formats) {
         output_choice choice;
         std::string why;
         if (!output_writers_parse(value, &choice, &why)) {
-            *complaint = shown + " " + value + ": " + why;
+            *complaint = shown + " " + batch_text_cause(value) + ": " + why;
             return false;
         }
         request->formats = value;
+        return true;
+    }
+    if (option == option_log) {
+        if (value.empty()) {
+            *complaint = shown + " wants a file (or - for standard output)";
+            return false;
+        }
+        request->log = value;
         return true;
     }
     if (value.empty()) {
@@ -64,6 +82,7 @@ struct reader {
         if (next + 1 >= count) {
             *complaint = shown + (option == option_jobs       ? " wants a number of processes"
                                   : option == option_formats ? " wants a list of formats (" + output_writers_names() + ")"
+                                  : option == option_log     ? " wants a file (or - for standard output)"
                                                              : " wants a folder");
             return false;
         }
@@ -76,23 +95,27 @@ struct reader {
         const std::string name = word.substr(0, equals);
         const bool joined = equals != std::string::npos;
         const std::string value = joined ? word.substr(equals + 1) : std::string();
-        if (name == "--jobs" || name == "--output-dir" || name == "--formats") {
+        if (name == "--jobs" || name == "--output-dir" || name == "--formats" || name == "--log") {
             const value_option option = name == "--jobs"       ? option_jobs
                                         : name == "--formats" ? option_formats
+                                        : name == "--log"     ? option_log
                                                                : option_output_dir;
             return joined ? take_value(option, name, value, request, complaint) : value_from_next(option, name);
         }
-        const bool known = name == "--quiet" || name == "--help" || name == "--version" || name == "--no-colours";
+        const bool known = name == "--quiet" || name == "--verbose" || name == "--help" || name == "--version" ||
+                           name == "--no-colours";
         if (!known) {
-            *complaint = "unknown option '" + name + "'";
+            *complaint = "unknown option '" + batch_text_cause(name) + "'";
             return false;
         }
         if (joined) {
-            *complaint = "option '" + name + "' takes no value";
+            *complaint = "option '" + batch_text_cause(name) + "' takes no value";
             return false;
         }
-        if (name == "--quiet") {
-            request->quiet = true;
+        if (name == "--quiet" || name == "--verbose") {
+            // The last of the two given wins.
+            request->quiet = name == "--quiet";
+            request->verbose = !request->quiet;
         } else if (name == "--no-colours") {
             request->no_colours = true;
         } else if (name == "--help") {
@@ -109,7 +132,9 @@ struct reader {
             const std::string shown = std::string("-") + *letter;
             switch (*letter) {
             case 'q':
-                request->quiet = true;
+            case 'v':
+                request->quiet = *letter == 'q';
+                request->verbose = !request->quiet;
                 break;
             case 'h':
                 request->help = true;
@@ -124,8 +149,8 @@ struct reader {
                 return value_from_next(option, shown);
             }
             default:
-                *complaint = "unknown option '" + shown + "'";
-                if (std::strlen(word) > 2) *complaint += " in '" + std::string(word) + "'";
+                *complaint = "unknown option '" + batch_text_cause(shown) + "'";
+                if (std::strlen(word) > 2) *complaint += " in '" + batch_text_cause(word) + "'";
                 return false;
             }
         }
@@ -157,19 +182,25 @@ bool batch_arguments_read(int count, char** arguments, batch_request* request, s
 
     if (!request->output_dir.empty()) {
         if (names.empty()) {
-            *complaint = "-o " + request->output_dir + " wants at least one INPUT to convert into it";
+            *complaint = "-o " + batch_text_cause(request->output_dir) + " wants at least one INPUT to convert into it";
             return false;
         }
         for (const std::string& name : names) request->pairs.push_back({name, std::string()});
         return true;
     }
+    // One INPUT alone, ending in .ply: its outputs beside it, under its name
+    // without .ply.
+    if (names.size() == 1 && names[0].size() > 4 && ends_in_ply(names[0]) && names[0].back() != '/') {
+        request->pairs.push_back({names[0], names[0].substr(0, names[0].size() - 4)});
+        return true;
+    }
     if (names.size() < 2) {
         *complaint = names.empty() ? "--batch wants INPUT and OUTBASE (or -o DIR and INPUT)"
-                                   : "INPUT " + names[0] + " has no OUTBASE";
+                                   : "INPUT " + batch_text_cause(names[0]) + " has no OUTBASE (alone, an INPUT must end in .ply)";
         return false;
     }
     if (names.size() % 2 != 0) {
-        *complaint = "--batch wants pairs of INPUT and OUTBASE; the last INPUT, " + names.back() + ", has no OUTBASE";
+        *complaint = "--batch wants pairs of INPUT and OUTBASE; the last INPUT, " + batch_text_cause(names.back()) + ", has no OUTBASE";
         return false;
     }
     for (size_t i = 0; i < names.size(); i += 2) request->pairs.push_back({names[i], names[i + 1]});

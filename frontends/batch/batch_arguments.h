@@ -3,12 +3,14 @@
 //
 //     plyconv --batch [OPTION]... INPUT OUTBASE [INPUT OUTBASE]...
 //     plyconv --batch [OPTION]... -o DIR INPUT...
+//     plyconv --batch [OPTION]... INPUT.ply     (beside itself: INPUT without .ply)
 //
 // Options may stand anywhere among the names; "--" ends them, so that a
 // name beginning with a dash is still a name after it. "-" alone is a name
 // (standard input). Short options may be bundled (-qj2, -qo DIR), and an
 // option's value may be joined to it (-j2, -oDIR, --jobs=2,
-// --output-dir=DIR) or follow it. -h/--help and -V/--version end the
+// --output-dir=DIR) or follow it. Of -q and -v the last given counts.
+// -h/--help and -V/--version end the
 // reading where they stand: an error before them is still reported.
 //
 // This reading only takes the words apart; what the names mean for the
@@ -28,6 +30,8 @@ struct batch_request {
     std::vector<batch_pair> pairs; // in the order given; the OUTBASEs empty with -o
     int jobs = 1;                  // files converted at once (-j), 1 to batch_most_jobs
     bool quiet = false;            // -q: nothing for a file that converts
+    bool verbose = false;          // -v: each file's console rows instead of its one line
+    std::string log;               // --log FILE: a JSON line per input added to FILE ("-": standard output); "" none
     std::string output_dir;        // -o DIR: every name an INPUT converted into DIR; "" without -o
     std::string formats;           // --formats LIST: the formats written, checked; "" for all
     bool no_colours = false;       // --no-colours: no lists of colours and normals in the outputs

@@ -10,11 +10,18 @@
 // program, without loading the program again.
 //
 // Output: with one process at a time and without -q, the runs write straight
-// to standard output and standard error, one after the other. Otherwise each
-// run's output is collected and printed when the run has ended, in the order
-// of the pairs: a file's rows are never mixed with another's. With -q only
-// the files that fail are reported, one line each on standard error
-// (batch_summary.h), as they are without -q; the runs print no rows.
+// to standard output and standard error, one after the other, each showing
+// its place ([3/200]) on a terminal. Otherwise each run's output is
+// collected and printed when the run has ended, in the order of the pairs:
+// a file's line (or rows, -v) is never mixed with another's, and on a
+// terminal standard error counts the files ended. With -q only the files
+// that fail are reported, one line each on standard error (batch.h), as
+// they are without -q.
+//
+// The log (--log): each run hands its JSON line to this process through a
+// pipe, and this process alone writes the lines, each as its run ends (a
+// run that ended without one, cut short by a signal or never started, gets
+// one made from its status).
 //
 // Standard input: a child reads the standard input this process was given
 // (it is inherited, and this process never reads it), so the one pair whose
@@ -22,7 +29,8 @@
 //
 // Exit status: the worst of the files' statuses, which is the highest (0
 // converted, 2 a runtime error, 3 cannot be processed, 71 no process could
-// be started for a file, 128 + N ended by signal N). A failing file never
+// be started for a file, 128 + N ended by signal N); 73 when the log cannot
+// be opened, before anything is converted. A failing file never
 // stops the others. Interrupted (SIGINT, SIGTERM, SIGHUP), no further file
 // is started; the files under way end as their runs decide, and the status
 // is at least 128 + the signal's number.

@@ -1,10 +1,13 @@
 // The OUTBASE of every pair of a batch command: folders, extensions, guards.
 #include "frontends/batch/batch_outputs.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <climits>
 #include <map>
 
-#include "runtime/console/line_input.h"
+#include "frontends/batch/batch_text.h"
 #include "runtime/files/byte_source.h"
 #include "runtime/files/handle_layer.h"
 
@@ -44,36 +47,52 @@ name_kind kind_of(const std::string& name) {
 bool folder_exists(const std::string& folder, const std::string& given_as, std::string* complaint) {
     const name_kind kind = kind_of(folder);
     if (kind == kind_folder) return true;
-    *complaint = kind == kind_none ? "no folder " + folder + " (" + given_as + ")"
-                                   : folder + " is not a folder (" + given_as + ")";
+    *complaint = kind == kind_none ? "no folder " + batch_text_cause(folder) + " (" + given_as + ")"
+                                   : batch_text_cause(folder) + " is not a folder (" + given_as + ")";
     return false;
+}
+
+// A name the system can take: at most PATH_MAX bytes (the outputs' names
+// with their extension too). Any byte but NUL, which a command line cannot
+// hold.
+bool name_fits(const std::string& name, size_t extension_bytes, std::string* complaint) {
+    if (name.size() + extension_bytes < PATH_MAX) return true;
+    *complaint = "\"" + batch_text_cause(name) + "\": longer than the system's limit of " + std::to_string(PATH_MAX - 1) +
+                 " bytes for a path";
+    return false;
+}
+
+// A stream (a pipe, a FIFO, /dev/fd/N, a terminal): read once, with no
+// name of a file to give outputs.
+bool is_stream(const std::string& input) {
+    if (input == byte_source_standard_input_name) return true;
+    struct stat info {};
+    if (::stat(input.c_str(), &info) != 0) return false;
+    return S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
 // The base of the outputs of input in folder: input's last part without
 // ".ply".
 bool base_in_folder(const std::string& input, const std::string& folder, std::string* base, std::string* complaint) {
     if (input == byte_source_standard_input_name) {
-        *complaint = "- (standard input) has no name to give its outputs in " + folder +
+        *complaint = "- (standard input) has no name to give its outputs in " + batch_text_cause(folder) +
                      ": give OUTBASE as a name in the folder";
+        return false;
+    }
+    if (is_stream(input)) {
+        *complaint = batch_text_cause(input) + " is a stream, and a stream has no name to give its outputs in " +
+                     batch_text_cause(folder) + ": give OUTBASE as a name in the folder";
         return false;
     }
     const size_t separator = input.find_last_of("/\\");
     std::string name = separator == std::string::npos ? input : input.substr(separator + 1);
     if (ends_with_any_case(name, ".ply") && name.size() > 4) name.resize(name.size() - 4);
     if (name.empty() || name == "." || name == "..") {
-        *complaint = input + " has no name to give its outputs in " + folder;
+        *complaint = batch_text_cause(input) + " has no name to give its outputs in " + batch_text_cause(folder);
         return false;
     }
     *base = folder + (ends_in_separator(folder) ? "" : "/") + name;
     return true;
-}
-
-bool typed_unchanged(const std::string& name, std::string* complaint) {
-    if (line_input_typed_unchanged(name)) return true;
-    *complaint = "\"" + name +
-                 "\": a name must be at most 255 bytes, without a comma, a double quote at the start or control "
-                 "characters";
-    return false;
 }
 
 // One pair's OUTBASE made the base to convert into. *in_folder: the base
@@ -86,7 +105,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
     }
     const std::string base = trimmed(pair.output_base);
     if (base.empty()) {
-        *complaint = "OUTBASE for \"" + pair.input + "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
+        *complaint = "OUTBASE for \"" + batch_text_cause(pair.input) + "\" is empty: the outputs would be the hidden files .wrl, .iv and .stl";
         return false;
     }
     if (ends_in_separator(base) || kind_of(base) == kind_folder) {
@@ -95,7 +114,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
                base_in_folder(pair.input, base, &pair.output_base, complaint);
     }
     if (ends_with_any_case(base, ".ply")) {
-        *complaint = pair.input + " " + pair.output_base +
+        *complaint = batch_text_cause(pair.input) + " " + batch_text_cause(pair.output_base) +
                      ": OUTBASE ends in .ply, but pairs are INPUT OUTBASE (to convert files into a folder: -o DIR)";
         return false;
     }
@@ -103,7 +122,7 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
         if (!ends_with_any_case(base, extension)) continue;
         pair.output_base = trimmed(base.substr(0, base.size() - std::string(extension).size()));
         if (pair.output_base.empty()) {
-            *complaint = "OUTBASE " + base + " of " + pair.input + " is an extension alone: give a name";
+            *complaint = "OUTBASE " + batch_text_cause(base) + " of " + batch_text_cause(pair.input) + " is an extension alone: give a name";
             return false;
         }
         break;
@@ -116,21 +135,22 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
 bool batch_outputs_resolve(batch_request* request, std::string* complaint) {
     if (!request->output_dir.empty() && !folder_exists(request->output_dir, "-o", complaint)) return false;
     int standard_inputs = 0;
-    std::map<std::string, const batch_pair*> folder_bases; // the bases made from inputs' names
+    std::map<std::string, const batch_pair*> bases; // the bases of the pairs so far, as the converter trims them
     for (batch_pair& pair : request->pairs) {
-        if (!typed_unchanged(pair.input, complaint)) return false;
+        if (!name_fits(pair.input, 0, complaint)) return false;
         if (pair.input == byte_source_standard_input_name && ++standard_inputs > 1) {
             *complaint = "- (standard input) is given as INPUT more than once; it can be read once";
             return false;
         }
-        if (request->output_dir.empty() && !typed_unchanged(pair.output_base, complaint)) return false;
         bool in_folder = false;
         if (!resolve_pair(pair, request->output_dir, &in_folder, complaint)) return false;
-        if (!typed_unchanged(pair.output_base, complaint)) return false;
-        if (!in_folder) continue;
-        const auto [at, added] = folder_bases.insert({pair.output_base, &pair});
+        if (!name_fits(pair.output_base, 4, complaint)) return false;
+        // Two pairs writing the same files: the one that ends last would
+        // leave its outputs over the other's.
+        const auto [at, added] = bases.insert({trimmed(pair.output_base), &pair});
         if (!added) {
-            *complaint = at->second->input + " and " + pair.input + " would both be written as " + pair.output_base +
+            *complaint = batch_text_cause(at->second->input) + " and " + batch_text_cause(pair.input) +
+                         " would both be written as " + batch_text_cause(trimmed(pair.output_base)) +
                          ".wrl, .iv and .stl";
             return false;
         }

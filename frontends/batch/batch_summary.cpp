@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontends/batch/batch.h"
+#include "frontends/batch/batch_text.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const char report_prefix[] = "plyconv: ";
 // The second question's row, as batch mode prints it (trailing spaces
 // dropped); its answer follows.
 const char second_question[] = " Enter name of ouput 3D file (Do not put extension)";
-const char cannot_process[] = "CAN NOT PROCESS FILE";
+const std::string cannot_process = "CAN NOT PROCESS FILE";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -71,13 +72,19 @@ std::vector<std::string> cause_rows(const std::vector<std::string>& rows, const 
 
 } // namespace
 
-std::string batch_summary_line(const batch_pair& pair, int status, const std::string& rows) {
+const char batch_summary_not_ply_row[] = "Header does not have 'ply' as 1st line";
+
+std::string batch_summary_cause(const batch_pair& pair, int status, const std::string& rows) {
     if (status == batch_converted) return std::string();
-    const std::string start = report_prefix + pair.input + ": ";
     if (status == batch_cannot_process) {
         const std::string why = joined(cause_rows(lines_of(rows), trimmed(pair.output_base) + ".stl"));
-        return start + cannot_process + (why.empty() ? "" : ": " + why);
+        return cannot_process + (why.empty() ? "" : ": " + why);
     }
-    if (status > 128) return start + "ended by signal " + std::to_string(status - 128);
-    return start + "ended with status " + std::to_string(status);
+    if (status > 128) return "ended by signal " + std::to_string(status - 128);
+    return "ended with status " + std::to_string(status);
+}
+
+std::string batch_summary_line(const batch_pair& pair, int status, const std::string& rows) {
+    if (status == batch_converted) return std::string();
+    return report_prefix + batch_text_shown(pair.input) + ": " + batch_text_cause(batch_summary_cause(pair, status, rows));
 }

@@ -18,12 +18,18 @@ const char command_line_usage[] =
     "       plyconv --batch [OPTION]... -o DIR INPUT...\n"
     "                                      convert each INPUT into DIR, under its\n"
     "                                      own name\n"
+    "       plyconv --batch [OPTION]... INPUT.ply\n"
+    "                                      convert INPUT.ply beside itself, under\n"
+    "                                      its name without .ply\n"
     "       plyconv --help | --version\n"
     "\n"
     "Batch options, anywhere among the names (-- ends them):\n"
     "  -o, --output-dir DIR  every name is an INPUT, converted into DIR\n"
     "  -j, --jobs N          convert up to N files at once (1 to 1024)\n"
     "  -q, --quiet           print nothing for a file that converts\n"
+    "  -v, --verbose         print each file's console rows instead of its line\n"
+    "      --log FILE        add a JSON line per INPUT to FILE (- for standard\n"
+    "                        output, instead of the lines)\n"
     "      --formats LIST    write only these formats: any of wrl,iv,stl, comma-\n"
     "                        separated (default all three); no file for the others\n"    "      --no-colours      leave out the colours and normals of the vertices and\n"
     "                        faces (as the window and the terminal do with it)\n"
@@ -45,11 +51,13 @@ const char command_line_usage[] =
     "name without .ply: plyconv --batch scans/a.ply out/ writes out/a.wrl,\n"
     "out/a.iv and out/a.stl.\n"
     "\n"
-    "Each file's rows go to standard output, in the order given; each file that\n"
+    "Each file that converts gets one line on standard output, in the order\n"
+    "given: INPUT: N vertices, N faces -> its outputs (time). Each file that\n"
     "does not convert gets one line on standard error, and does not stop the\n"
     "others. The exit status is the highest of the files' (0 converted, 2 runtime\n"
     "error, 3 cannot be processed, 71 no process could be started, 128+N signal\n"
-    "N); 64 for a usage error. See man plyconv.\n";
+    "N); 64 for a usage error, 73 when the --log file cannot be opened. See man\n"
+    "plyconv.\n";
 
 namespace {
 

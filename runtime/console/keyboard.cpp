@@ -152,6 +152,7 @@ void key_down(int32_t code) {
 
     // The run-control flags are relaxed polled flags (run_state.h).
     if (code == key_code_ctrl_break || (code == key_code_scroll_lock && held.ctrl)) {
+        run_state.break_requested.store(1, std::memory_order_relaxed);
         run_request_end();
         return;
     }

@@ -19,6 +19,7 @@ constexpr int32_t frame_wait_poll_ms = 1;
 constexpr int32_t tab_width = 8;
 
 line_input_source answer_source = nullptr;
+bool answers_whole = false;
 // Keys typed ahead for the next line read from the keyboard, its Enter
 // included; taken from the front.
 std::string typed_ahead;
@@ -161,6 +162,12 @@ void end_row(int32_t line_end) {
 void read_answer_line(line_editor& editor, int32_t line_end) {
     std::string answer;
     if (!answer_source(answer)) answer.clear();
+    if (answers_whole) {
+        assign_bytes(target_string(editor.targets[0]), answer.data(), static_cast<int32_t>(answer.size()));
+        for (char byte : answer) print_byte(0, static_cast<uint8_t>(byte));
+        end_row(line_end);
+        return;
+    }
     settle(editor);
     size_t next = 0;
     for (;;) {
@@ -182,6 +189,8 @@ void read_answer_line(line_editor& editor, int32_t line_end) {
 } // namespace
 
 void line_input_set_source(line_input_source source) { answer_source = source; }
+
+void line_input_take_answers_whole(bool on) { answers_whole = on; }
 
 bool line_input_typed_unchanged(const std::string& text) {
     if (text.size() > static_cast<size_t>(line_input_max_bytes)) return false;

@@ -54,6 +54,14 @@ void read_typed_line(const line_input_target* targets, int32_t n, int32_t line_e
 using line_input_source = bool (*)(std::string& answer);
 void line_input_set_source(line_input_source source);
 
+// Whether the answers of the source are taken whole instead: every byte of
+// an answer (of any length, commas and control bytes included) assigned
+// to the first target as it is, and printed from the cursor as the screen
+// prints bytes. For a front end whose answers are names given by a shell,
+// which the editor's rules for typed keys would change; the keyboard
+// keeps those rules. Off by default.
+void line_input_take_answers_whole(bool on);
+
 // Whether a text reaches its target unchanged when it is typed as a whole
 // line: at most line_input_max_bytes bytes, no comma (refused), no double
 // quote at the start (read as the start of a quoted field) and no control

@@ -61,6 +61,16 @@ void run_request_end() {
     run_wake();
 }
 
+int32_t run_end_code() {
+    // Relaxed: read by the exit sequence after the program thread parked
+    // (the release of the parked bit orders what it wrote).
+    const int32_t code = run_state.exit_code.load(std::memory_order_relaxed);
+    if (code != 0 || run_state.work_under_way.load(std::memory_order_relaxed) == 0) return code;
+    if (run_state.close_requested.load(std::memory_order_relaxed) != 0) return run_exit_closed;
+    if (run_state.break_requested.load(std::memory_order_relaxed) != 0) return run_exit_interrupted;
+    return code;
+}
+
 void park_program_thread() {
     // Release: whatever the program thread did before parking (its last
     // writes to channels) happens-before the exit sequence's acquire load of

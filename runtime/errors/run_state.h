@@ -35,6 +35,8 @@ struct run_control_state {
     std::atomic<int32_t> parked_threads{0};  // bit 0 program parked, bit 1 event timer done
     std::atomic<int32_t> exit_code{0};       // the process exit code
     std::atomic<int32_t> autodisplay{1};     // 1 rebuild frames, 0 not, -1 wait for one frame
+    std::atomic<uint8_t> break_requested{0}; // the end asked by Ctrl+Break (Ctrl+C in a terminal)
+    std::atomic<uint8_t> work_under_way{0};  // the program's files are open and its work not finished
 };
 
 extern run_control_state run_state;
@@ -71,3 +73,17 @@ void run_wait(int32_t seen, int32_t milliseconds);
 // Sets end_requested and wakes the service thread, which starts the exit
 // sequence. Async-signal-safe.
 void run_request_end();
+
+// Statuses of a run cut short from the console while its work was under
+// way (work_under_way set): by Ctrl+Break, as a shell reports an interrupt
+// (128 + SIGINT); by the window's close box or its destruction, a run that
+// did not finish.
+inline constexpr int32_t run_exit_interrupted = 130;
+inline constexpr int32_t run_exit_closed = 1;
+
+// The status the process ends with: exit_code, unless that is 0 while the
+// work was still under way and the end came from the close box (or the
+// window's destruction: run_exit_closed) or from Ctrl+Break
+// (run_exit_interrupted). An end before the work began (quitting at a
+// question) or after it finished keeps exit_code.
+int32_t run_end_code();

@@ -28,7 +28,7 @@ service_hooks hooks;
 [[noreturn]] void exit_after_park() {
     channel_close_all();
     if (hooks.before_exit != nullptr) hooks.before_exit();
-    process_end(run_state.exit_code.load(std::memory_order_relaxed));
+    process_end(run_end_code());
 }
 
 // The exit sequence: order the program thread to stop, wait until it has

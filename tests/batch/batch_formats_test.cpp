@@ -26,7 +26,7 @@ const char* const extensions[] = {".wrl", ".iv", ".stl"};
 TEST(BatchFormats, ChosenFormatsAreWrittenAsARunOfAllThreeWritesThemAndNoOtherFileIsMade) {
     temp_folder folder;
     folder.write("m.ply", polygon_mesh());
-    const batch_result all = run_command(folder, {PLYCONV_PROGRAM, "--batch", "m.ply", "all"});
+    const batch_result all = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "m.ply", "all"});
     ASSERT_EQ(all.status, 0) << all.err;
 
     const struct {
@@ -46,7 +46,7 @@ TEST(BatchFormats, ChosenFormatsAreWrittenAsARunOfAllThreeWritesThemAndNoOtherFi
         std::vector<std::string> before = folder.names();
         std::sort(before.begin(), before.end());
 
-        const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "--formats", c.list, "m.ply", base});
+        const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "--formats", c.list, "m.ply", base});
 
         EXPECT_EQ(run.status, 0) << c.list << ": " << run.err;
         EXPECT_EQ(run.err, "") << c.list;
@@ -82,7 +82,7 @@ TEST(BatchFormats, AppliesToEveryFileOfTheCommandInTurnAndAtOnce) {
     folder.write("b.ply", ply_tetrahedron());
     for (const char* jobs : {"-j1", "-j2"}) {
         const batch_result run =
-            run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", jobs, "--formats=stl", "-o", "out", "a.ply", "b.ply"});
+            run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "-q", jobs, "--formats=stl", "-o", "out", "a.ply", "b.ply"});
         EXPECT_EQ(run.status, 0) << jobs << ": " << run.err;
         const std::vector<std::string> expected = {"a.stl", "b.stl"};
         std::vector<std::string> made;
@@ -106,7 +106,7 @@ TEST(BatchFormats, ListsNamingAnythingElseAreUsageErrorsBeforeAnythingIsConverte
         {{"--formats"}, "plyconv: --formats wants a list of formats (wrl,iv,stl)\n"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "m.ply", "o"};
+        std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "-v", "m.ply", "o"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         const std::vector<std::string> before = folder.names();
         const batch_result run = run_command(folder, argv);

@@ -56,7 +56,7 @@ const std::vector<std::string> other_format_rows = {"This program only reads lit
 
 batch_result run_plyconv(const temp_folder& folder, const std::vector<std::string>& arguments,
                          const std::function<void(int)>& meanwhile = nullptr) {
-    std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch"};
+    std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "-v"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run_command(folder, argv, 60, meanwhile);
 }
@@ -335,8 +335,8 @@ const usage_case usage_cases[] = {
     {"JobsZero", {"-j", "0", "a.ply", "a"}},
     {"JobsNotANumber", {"-j", "two", "a.ply", "a"}},
     {"JobsTooMany", {"-j100000", "a.ply", "a"}},
-    {"CommaInTheSecondPair", {"a.ply", "a", "b,c.ply", "b"}},
-    {"LongNameWithAnOption", {"-q", "a.ply", std::string(256, 'a')}},
+    {"SameOutbaseInTheSecondPair", {"a.ply", "a", "b.ply", "a.iv"}},
+    {"LongNameWithAnOption", {"-q", "a.ply", std::string(PATH_MAX, 'a')}},
 };
 
 class BatchManyUsage : public testing::TestWithParam<usage_case> {};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,15 @@ const outputs_case outputs_cases[] = {
     {"StandardInputTwice", {"-", "x", "-", "y"}, "", {}, "- (standard input) is given as INPUT more than once; it can be read once"},
     {"StandardInputIntoAFolder", {"-", "out/"}, "", {}, "- (standard input) has no name to give its outputs in out/: "
                                                         "give OUTBASE as a name in the folder"},
-    {"CommaInAnInput", {"a.ply", "a", "b,c.ply", "b"}, "", {}, "\"b,c.ply\": a name must be at most 255 bytes, without "
-                                                               "a comma, a double quote at the start or control characters"},
-    {"FolderNameMadeTooLong", {"x/" + long_name + ".ply", "output/"}, "", {}, "\"output/" + long_name + "\": a name must be at most "
-                                                                   "255 bytes, without a comma, a double quote at the start or control characters"},
+    // Names of any bytes but NUL, up to the system's limit for a path.
+    {"CommaAndQuoteInNames", {"a.ply", "a", "b,c.ply", "\"b"}, "", {"a", "\"b"}, ""},
+    {"FolderNameOf255Bytes", {"x/" + long_name + ".ply", "output/"}, "", {"output/" + long_name}, ""},
+    {"NameBeyondTheSystemLimit", {"a.ply", "o/" + std::string(PATH_MAX, 'n')}, "", {},
+     "\"o/" + std::string(198, 'n') + "...\": longer than the system's limit of " + std::to_string(PATH_MAX - 1) +
+         " bytes for a path"},
+    // Two pairs that would write the same files, however each is spelled.
+    {"TwoPairsOneBase", {"a.ply", "k.stl", "scans/b.ply", " k "}, "", {}, "a.ply and scans/b.ply would both be written as k.wrl, .iv and .stl"},
+    {"PairAndFolderOneBase", {"a.ply", "out/a", "scans/a.ply", "out/"}, "", {}, "a.ply and scans/a.ply would both be written as out/a.wrl, .iv and .stl"},
 };
 
 class BatchOutputs : public testing::TestWithParam<outputs_case> {

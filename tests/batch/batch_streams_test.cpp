@@ -62,10 +62,10 @@ struct stream_case {
 };
 
 const stream_case stream_cases[] = {
-    {"Dash", {PLYCONV_PROGRAM, "--batch", "-", "out"}, true, "-", false},
-    {"DashQuiet", {PLYCONV_PROGRAM, "--batch", "-q", "-", "out"}, true, "-", true},
-    {"DevStdin", {PLYCONV_PROGRAM, "--batch", "/dev/stdin", "out"}, true, "/dev/stdin", false},
-    {"ProcessSubstitution", {"bash", "-c", "exec \"$0\" --batch <(cat in.ply) out", PLYCONV_PROGRAM}, false, "", false},
+    {"Dash", {PLYCONV_PROGRAM, "--batch", "-v", "-", "out"}, true, "-", false},
+    {"DashQuiet", {PLYCONV_PROGRAM, "--batch", "-v", "-q", "-", "out"}, true, "-", true},
+    {"DevStdin", {PLYCONV_PROGRAM, "--batch", "-v", "/dev/stdin", "out"}, true, "/dev/stdin", false},
+    {"ProcessSubstitution", {"bash", "-c", "exec \"$0\" --batch -v <(cat in.ply) out", PLYCONV_PROGRAM}, false, "", false},
 };
 
 class BatchStream : public testing::TestWithParam<stream_case> {};
@@ -114,7 +114,7 @@ TEST(BatchStreamAmongPairs, StandardInputReachesTheRunOfItsPairAtOnceWithOthers)
         child_options options;
         options.folder = folder.path();
         options.input_through_pipe = folder.at("in.ply");
-        std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "a.ply", "a", "-", "out", "b.ply", "b"};
+        std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "-v", "a.ply", "a", "-", "out", "b.ply", "b"};
         argv.insert(argv.end(), jobs.begin(), jobs.end());
         child_run child(argv, options);
         const child_result run = child.finish();
@@ -161,7 +161,7 @@ TEST(BatchStreamFifo, WaitsForItsWriterAndReadsItWhole) {
     ASSERT_EQ(::mkfifo(folder.at("in.fifo").c_str(), 0600), 0);
     child_options options;
     options.folder = folder.path();
-    child_run child({PLYCONV_PROGRAM, "--batch", "in.fifo", "out"}, options);
+    child_run child({PLYCONV_PROGRAM, "--batch", "-v", "in.fifo", "out"}, options);
     // Still waiting a while later: no output made, the process there.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(::kill(child.pid(), 0), 0);
@@ -202,7 +202,7 @@ TEST_P(BatchStreamEnded, LeavesNothingOfTheCopy) {
     ::setenv("TMPDIR", folder.at("spool").c_str(), 1);
     child_options options;
     options.folder = folder.path();
-    child_run child({PLYCONV_PROGRAM, "--batch", "in.fifo", "out"}, options);
+    child_run child({PLYCONV_PROGRAM, "--batch", "-v", "in.fifo", "out"}, options);
     ::unsetenv("TMPDIR");
     std::atomic<bool> release{false};
     // Half the mesh, and the FIFO held open: the run is in the middle of

@@ -41,7 +41,7 @@ TEST_P(BatchWait, NoThreadSleeps) {
 
     const batch_result run =
         run_command(folder, {"strace", "-f", "-qq", "-e", "trace=clock_nanosleep,nanosleep", "-o",
-                             folder.at("sleeps.txt"), PLYCONV_PROGRAM, "--batch", c.input, "out"});
+                             folder.at("sleeps.txt"), PLYCONV_PROGRAM, "--batch", "-v", c.input, "out"});
 
     ASSERT_EQ(run.status, c.status) << run.err;
     ASSERT_TRUE(folder.exists("sleeps.txt")) << "strace did not run: " << run.err;

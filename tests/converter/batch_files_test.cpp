@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <climits>
 #include <limits>
 #include <thread>
 
@@ -241,8 +242,11 @@ const fault_case fault_cases[] = {
      "plyconv: in.ply: runtime error 76 at line 94: Path not found (no folder in.ply for in.ply/out.wrl: it is a file)\n"},
     {"NameTooLongForTheSystem", "in.ply", long_base,
      [](const temp_folder& f) { f.write("in.ply", ply_file(triangle, {{0, 1, 2}})); }, {"in.ply"}, false,
-     "plyconv: in.ply: runtime error 53 at line 94: File not found (the name " + long_base +
-         ".wrl is too long for the system)\n"},
+     // The cause cut at 200 bytes.
+     "plyconv: in.ply: " +
+         ("runtime error 53 at line 94: File not found (the name " + long_base + ".wrl is too long for the system)")
+             .substr(0, 200) +
+         "...\n"},
     {"DeviceThatTakesNoData", "in.ply", "out",
      [](const temp_folder& f) {
          f.write("in.ply", ply_file(triangle, {{0, 1, 2}}));
@@ -362,7 +366,7 @@ TEST(BatchFiles, InterruptedRunRemovesItsTemporaryFilesAndEndsWithTheSignalStatu
     folder.write("in.ply", ply_file(many, faces));
 
     bool seen = false;
-    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, 60, [&](int pid) {
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"}, 60, [&](int pid) {
         // The temporary files are made once an interruption is caught.
         for (int i = 0; i < 20000 && !seen; ++i) {
             seen = holds_a_temporary_file(folder);
@@ -382,12 +386,10 @@ struct usage_case {
 };
 
 const usage_case usage_cases[] = {
-    {"MissingOutputBase", {"--batch", "in.ply"}},
+    {"MissingOutputBase", {"--batch", "in"}},
     {"OneArgumentTooMany", {"--batch", "in.ply", "out", "more"}},
-    {"CommaInAName", {"--batch", "a,b.ply", "out"}},
-    {"LeadingDoubleQuote", {"--batch", "\"in.ply\"", "out"}},
-    {"ControlCharacterInAName", {"--batch", "in.ply", "o\tut"}},
-    {"NameLongerThanALine", {"--batch", std::string(256, 'a'), "out"}},
+    {"NameLongerThanThePathLimit", {"--batch", std::string(PATH_MAX, 'a'), "out"}},
+    {"SameOutbaseTwice", {"--batch", "in.ply", "out", "b.ply", "out.wrl"}},
     {"UnknownOption", {"--convert", "in.ply", "out"}},
     {"EmptyOutputBase", {"--batch", "in.ply", ""}},
     {"BlankOutputBase", {"--batch", "in.ply", "   "}},

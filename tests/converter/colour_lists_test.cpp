@@ -299,7 +299,7 @@ TEST_P(DeclaredLists, EverythingElseIsTheClassicLayoutsBytes) {
 }
 
 TEST_P(DeclaredLists, WithoutColoursGivesTheClassicLayoutsBytes) {
-    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "--no-colours", "cube.ply", "plain"});
+    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "--no-colours", "cube.ply", "plain"});
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
     EXPECT_EQ(plain.out, rows_text(dialogue_rows("cube.ply", "plain"), {}));
     for (const char* extension : {".wrl", ".iv", ".stl"})
@@ -426,7 +426,7 @@ TEST(ColourListsRendered, View3dsceneShowsTheFacesInTheirColoursAndGreyWithout) 
     temp_folder folder;
     folder.write("square.ply", ply_lines(header) + body);
     ASSERT_EQ(run_batch(folder, "square.ply", "coloured").status, 0);
-    ASSERT_EQ(run_command(folder, {PLYCONV_PROGRAM, "--batch", "--no-colours", "square.ply", "grey"}).status, 0);
+    ASSERT_EQ(run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "--no-colours", "square.ply", "grey"}).status, 0);
 
     std::string why;
     const picture coloured = rendered(folder, "coloured.wrl", &why);

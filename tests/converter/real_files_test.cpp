@@ -325,7 +325,7 @@ TEST_P(ConvertedFile, CoinAppliesTheColoursAndNormalsToEveryCorner) {
 TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {
     // --no-colours: the texts hold no list of colours or normals, and
     // otherwise the bytes they hold with them; the STL is the same.
-    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "--no-colours", GetParam().name, "plain"});
+    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "--no-colours", GetParam().name, "plain"});
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
     EXPECT_EQ(folder.read("plain.stl"), folder.read("out.stl"));
     for (const char* extension : {".wrl", ".iv"}) {

@@ -701,6 +701,35 @@ case_plyconv_signals_during_a_conversion_leave_the_old_outputs() {
   done
 }
 
+case_plyconv_ends_from_the_console_during_a_conversion() {
+  # Ctrl+Break (either key that gives it) cuts a conversion short with 130,
+  # as a shell reports an interrupt; the close box and the window destroyed
+  # by another client with 1: the run did not finish. The old outputs stay,
+  # no temporary file is left. (At a question, before any file is opened,
+  # the same ends give 0: the cases above.)
+  command -v python3 >/dev/null || { echo "skipped: python3 is not installed"; exit 77; }
+  plyconv_work_link
+  python3 "$here/../support/grid_mesh.py" 400 "$e2e_work/g.ply"
+  local end want ext
+  for end in "ctrl+Pause 130" "ctrl+Scroll_Lock 130" "close 1" "destroy 1"; do
+    want=${end##* }
+    for ext in wrl iv stl; do printf 'old %s' "$ext" >"$e2e_work/out.$ext"; done
+    start_plyconv_and_answer "$work/g.ply" "$work/out"
+    stop_at_first_temporary "$e2e_work" "$demo_pid" || fail "the conversion made no temporary file"
+    case ${end% *} in
+      close) "$bin/e2e_send_close" "$win" ;;
+      destroy) destroy_console destroy ;;
+      *) e2e_focus "$win"; xdotool key "${end% *}" ;;
+    esac
+    kill -CONT "$demo_pid"
+    expect_exit_code "$want" 10
+    for ext in wrl iv stl; do
+      [ "$(cat "$e2e_work/out.$ext")" = "old $ext" ] || fail "$end: out.$ext was changed"
+    done
+    [ "$(work_files | tr '\n' ' ')" = "g.ply out.iv out.stl out.wrl " ] || fail "$end: files: $(work_files)"
+  done
+}
+
 case_plyconv_runtime_error_answered_no_ends_with_two() {
   at_the_path_error_box
   xdotool key n
@@ -724,14 +753,15 @@ case_plyconv_ctrl_break_while_a_runtime_error_box_is_open() {
   e2e_running "$demo_pid" || fail "Ctrl+Break ended the program before the box was answered"
   e2e_focus "$box"
   xdotool key y
-  expect_exit_code 0 10
+  # The conversion had begun (its input opened): cut short, 130.
+  expect_exit_code 130 10
   [ -z "$(ls "$e2e_work" | grep -v -x -e k.ply -e '.*\.xwd' -e '.*\.out' -e '.*\.err' -e '.*\.log' -e display)" ] ||
     fail "files left in the work folder: $(ls "$e2e_work")"
 }
 
 case_plyconv_window_destroyed_by_another_client() {
   # The program itself, its window destroyed at the first question and
-  # during a conversion, both ways; each run ends with exit code 0. A copy
+  # during a conversion, both ways; at the question it ends with exit code 0. A copy
   # of the program works in a folder of its own, where the files of a
   # conversion cut short stay out of other cases' way.
   [ -n "${PLYCONV_PROGRAM:-}" ] || fail "PLYCONV_PROGRAM is not set"
@@ -751,7 +781,14 @@ case_plyconv_window_destroyed_by_another_client() {
     sleep "0.$((RANDOM % 5))"
     destroy_console "$way"
     e2e_wait_exit "$demo_pid" 10
-    [ "$e2e_exit_code" = 0 ] || fail "$way in the conversion: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")"
+    # 0 once the outputs are in place (the knot converts quickly), 1 when
+    # the conversion was cut short and none is.
+    case $e2e_exit_code in
+      0) [ -s "$e2e_work/program/out.stl" ] || fail "$way in the conversion: 0 without out.stl" ;;
+      1) [ ! -e "$e2e_work/program/out.stl" ] || fail "$way in the conversion: 1 with out.stl" ;;
+      *) fail "$way in the conversion: exit code $e2e_exit_code; stderr: $(cat "$e2e_work/demo.err")" ;;
+    esac
+    rm -f "$e2e_work/program"/out.*
   done
 }
 

@@ -92,7 +92,7 @@ TEST(BatchSoak, RandomMeshesConvertAsTheirBytesSay) {
             r.modified = date_in_the_past(r.folder->at("in.ply"));
             child_options options;
             options.folder = r.folder->path();
-            r.child = std::make_unique<child_run>(std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "in.ply", "out"},
+            r.child = std::make_unique<child_run>(std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"},
                                                   options);
             running.push_back(std::move(r));
             continue;

@@ -89,7 +89,7 @@ struct grid_run {
         child_options options;
         options.folder = folder.path();
         child = std::make_unique<child_run>(
-            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, options);
+            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"}, options);
     }
 
     // Stops the run once its temporary files hold at least `bytes`; false

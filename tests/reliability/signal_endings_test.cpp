@@ -101,7 +101,7 @@ struct started_run {
         child_options options;
         options.folder = folder.path();
         child = std::make_unique<child_run>(
-            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "in.ply", "out"}, options);
+            std::vector<std::string>{PLYCONV_PROGRAM, "--batch", "-v", "in.ply", "out"}, options);
     }
 
     bool wait_until_converting() {
@@ -181,7 +181,7 @@ TEST(SignalEndings, OrderlyEndThatCannotFinishIsCutShort) {
         ::dup2(null, 2);
         if (::chdir(folder.path().c_str()) != 0) ::_exit(127);
         handle_os.read_at = read_never_ending;
-        batch_run(batch_pair{"in.ply", "out"}, false);
+        batch_run(batch_pair{"in.ply", "out"}, batch_run_options{});
     }
     bool started = false;
     for (int i = 0; i < 10000 && !started; ++i) {

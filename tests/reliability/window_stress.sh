@@ -5,9 +5,12 @@
 # (XDestroyWindow), the window's connection cut by another client (xdotool
 # windowkill), a key at the end prompt, No in the box of a runtime error, the
 # close box while that box waits (answered Yes after it), or the close box or
-# Ctrl+Break while the program is paused. Every start must end within its bound, with exit code 0
-# (2 after No in an error box: nothing was converted), and its standard error
-# must hold no sanitizer report.
+# Ctrl+Break while the program is paused. Every start must end within its
+# bound, with its exit code: 0 before the PLY file was opened and once the
+# outputs are in place; during a conversion, 130 after Ctrl+Break and 1
+# after the close box or the window's destruction; 2 after No in an error
+# box (nothing was converted). Its standard error must hold no sanitizer
+# report.
 #
 #   window_stress.sh PLYCONV E2E_BIN_DIR STARTS BOUND_SECONDS [SEED]
 #
@@ -61,10 +64,11 @@ wait_question() {
 
 random_ms() { echo $((RANDOM % ($1 + 1))); }
 
-# Ends the start in the chosen way and checks how the process ends.
+# Ends the start in the chosen way and checks how the process ends. begun:
+# 1 when both questions were answered (the conversion may be under way),
+# and the ms since then.
 finish() {
-  local how=$1 started ended ms want=0
-  [ "$how" = no ] && want=2
+  local how=$1 begun=${2:-0} since=${3:-0} started ended ms want=0 size
   started=$(now_ms)
   case $how in
     close) "$bin/e2e_send_close" "$win" ;;
@@ -80,6 +84,17 @@ finish() {
   ended=$(now_ms)
   ms=$((ended - started))
   report="$report, exit $e2e_exit_code after $ms ms"
+  size=$(stat -c %s "$folder/out.stl" 2>/dev/null || echo 0)
+  if [ "$how" = no ]; then
+    want=2
+  elif [ "$begun" = 1 ] && [ "$size" != "$full_stl" ]; then
+    # Cut short: 130 after Ctrl+Break, 1 after the close box or the
+    # window's destruction. An end that came within 100 ms of the second
+    # answer may have come before the PLY file was opened: 0 then.
+    want=1
+    [ "$how" = break ] && want=130
+    [ "$since" -le 100 ] && [ "$e2e_exit_code" = 0 ] && want=0
+  fi
   [ "$e2e_exit_code" = "$want" ] || fail "start $n ($report): exit code $e2e_exit_code; stderr: $(cat "$e2e_work/err")"
 }
 
@@ -127,7 +142,7 @@ for n in $(seq "$starts"); do
         sleep 0.3
         e2e_running "$pid" || fail "start $n ($report): ended before the box was answered"
         e2e_wait_focus "$box"
-        finish yes
+        finish yes 1 1000
       fi
       ;;
     prompt)
@@ -163,7 +178,7 @@ for n in $(seq "$starts"); do
       sleep 0.3
       e2e_running "$pid" || fail "start $n: ended by Pause"
       report="$report after $delay ms"
-      if [ $((RANDOM % 2)) = 0 ]; then finish close; else finish break; fi
+      if [ $((RANDOM % 2)) = 0 ]; then finish close 1 "$delay"; else finish break 1 "$delay"; fi
       ;;
     close | break | destroy | kill)
       if [ "$moment" -ge 1 ]; then
@@ -178,7 +193,7 @@ for n in $(seq "$starts"); do
       delay=$(random_ms $((moment == 3 ? 4000 : 1500)))
       sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
       report="$report at moment $moment after $delay ms"
-      finish "$way"
+      finish "$way" $((moment >= 2 ? 1 : 0)) "$delay"
       ;;
   esac
   no_sanitizer_report

@@ -187,7 +187,7 @@ TEST(WriteFailures, DiskFilledByAnotherWriterMidRunLeavesTheOldOutputs) {
         put_old_outputs(disk.path());
         child_options options;
         options.folder = disk.path();
-        child_run child({PLYCONV_PROGRAM, "--batch", input.at("in.ply"), "out"}, options);
+        child_run child({PLYCONV_PROGRAM, "--batch", "-v", input.at("in.ply"), "out"}, options);
         // Polls the folder for the moment (a run that ends first is left alone).
         for (int polls = 0; polls < 30000; ++polls) {
             std::error_code ignored;

@@ -30,7 +30,8 @@ batch_result run_command(const temp_folder& folder, const std::vector<std::strin
 
 batch_result run_batch(const temp_folder& folder, const std::string& input, const std::string& output_base,
                        int time_limit_seconds) {
-    return run_command(folder, {PLYCONV_PROGRAM, "--batch", input, output_base}, time_limit_seconds);
+    // -v: the console's rows, which the tests read, instead of the one line.
+    return run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", input, output_base}, time_limit_seconds);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -13,7 +13,8 @@ struct batch_result {
     std::string err;  // standard error
 };
 
-// Runs plyconv --batch input outbase with the folder as current directory.
+// Runs plyconv --batch -v input outbase with the folder as current directory:
+// standard output holds the console's rows.
 // A run that takes longer than the time limit is killed (status -1).
 batch_result run_batch(const temp_folder& folder, const std::string& input, const std::string& output_base,
                        int time_limit_seconds = 60);

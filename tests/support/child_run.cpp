@@ -138,6 +138,6 @@ child_result child_run::finish() {
 
 child_result run_plyconv_batch(const std::string& input, const std::string& output_base,
                                const child_options& options) {
-    child_run child({PLYCONV_PROGRAM, "--batch", input, output_base}, options);
+    child_run child({PLYCONV_PROGRAM, "--batch", "-v", input, output_base}, options);
     return child.finish();
 }

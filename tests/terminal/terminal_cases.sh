@@ -299,7 +299,9 @@ case_ctrl_c_during_a_conversion_leaves_the_old_outputs() {
   start_a_long_conversion
   press C-c
   resume_conversion
-  expect_exit 0
+  # Cut short: 130, as a shell reports an interrupt (Ctrl+C at a question,
+  # before any file was opened, ends with 0: below).
+  expect_exit 130
   expect_terminal_restored
   expect_old_outputs_and_no_temporary
 }

@@ -135,6 +135,9 @@ struct converter_state {
 
     ply_header_end header_end = header_reading;
     bool body_ended_early = false; // the file ended inside the face records
+    // The file is converted as a point cloud (converter_take_point_clouds):
+    // vertices and no face records.
+    bool point_cloud = false;
     converter_outcome outcome = converter_running;
 };
 

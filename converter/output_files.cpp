@@ -105,6 +105,14 @@ void output_open(const output_writer& writer) {
                            &output.written);
 }
 
+void output_discard(const output_writer& writer) {
+    if (error_is_pending()) return;
+    channel_close_discarding(writer.channel);
+    output_file& output = output_of(writer);
+    if (!output.written.empty() && temporary_listed(output.written)) temporary_remove(output.written);
+    output = output_file{};
+}
+
 void outputs_put_in_place() {
     if (error_is_pending()) return;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)

@@ -112,6 +112,10 @@ bool output_writers_parse(const std::string& list, output_choice* choice, std::s
 // the list is refused.
 bool output_writers_choose(const std::string& list, std::string* complaint);
 
+// Leaves the facet writers out of the writers a conversion writes (a point
+// cloud has no facets); the text writers stay, in order.
+void output_writers_leave_out_facets();
+
 // The comma-separated names of every format, for messages: "wrl,iv,stl".
 std::string output_writers_names();
 

@@ -29,6 +29,17 @@ output_choice every_writer() {
 
 output_choice output_chosen = every_writer();
 
+void output_writers_leave_out_facets() {
+    output_choice texts;
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+        const output_writer* writer = output_chosen.chosen[i];
+        if (writer->takes == output_takes_facets) continue;
+        texts.chosen[texts.chosen_count++] = writer;
+        texts.text[texts.text_count++] = writer;
+    }
+    output_chosen = texts;
+}
+
 std::string output_writers_names() {
     std::string names;
     for (const output_writer* writer : output_writers) {

@@ -172,6 +172,7 @@ void batch_run(const batch_pair& file, bool quiet) {
     batch_file = file;
     rows_shown = !quiet;
     byte_source_dash_is_standard_input(true);
+    converter_take_point_clouds(true);
 
     startup_options options;
     options.change_to_program_folder = false;

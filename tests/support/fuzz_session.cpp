@@ -240,7 +240,9 @@ std::string outcome_faults() {
     const scratch_names& n = names();
     if (reports == 0 && s.outcome == converter_converted) {
         const int64_t facets = s.facets_written;
-        if (output_chosen.facets != nullptr) {
+        // A point cloud has no facets: its conversion writes no STL file.
+        const bool stl_made = output_chosen.facets != nullptr && !s.point_cloud;
+        if (stl_made) {
             if (file_size(n.stl) != 84 + 50 * facets)
                 fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " +
                          std::to_string(facets) + " facets; ";
@@ -256,6 +258,7 @@ std::string outcome_faults() {
         for (int32_t i = 0; i < output_writers_count; ++i) {
             bool chosen = false;
             for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == output_writers[i];
+            if (s.point_cloud && output_writers[i]->takes == output_takes_facets) chosen = false;
             if (chosen && file_size(*outputs[i]) < 0)
                 fault += std::string("a converted run left no ") + output_writers[i]->extension + " file; ";
             if (!chosen && file_size(*outputs[i]) >= 0)

@@ -95,6 +95,7 @@ vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string&
     }
     triples_after(words, "Color", "color", &reading.colours);
     triples_after(words, "Normal", "vector", &reading.normals);
+    reading.point_set = std::find(words.begin(), words.end(), "PointSet") != words.end();
     reading.colour_per_vertex = value_of(words, "colorPerVertex") != "FALSE";
     reading.normal_per_vertex = value_of(words, "normalPerVertex") != "FALSE";
     for (size_t i = 0; i + 1 < words.size(); ++i) {
@@ -136,6 +137,12 @@ coin_reading read_with_coin(const temp_folder& folder, const std::string& name) 
             words >> reading.diffuse_colours;
         } else if (word == "normals") {
             words >> reading.normals;
+        } else if (word == "point") {
+            coin_corner c;
+            for (double& v : c.point) words >> v;
+            for (double& v : c.colour) words >> v;
+            words >> c.material;
+            reading.points.push_back(c);
         } else if (word == "triangle") {
             reading.triangles.emplace_back();
             for (coin_corner& c : reading.triangles.back()) {
@@ -188,6 +195,10 @@ std::vector<size_t> vertices_at(const mesh_points& vertices, const std::array<do
 }
 
 } // namespace
+
+void expect_triples_close(const mesh_points& got, const mesh_points& expected, const std::string& what) {
+    expect_triples(got, expected, what);
+}
 
 void expect_vrml_holds(const vrml_reading& vrml, const mesh_points& vertices, const mesh_faces& faces,
                        const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals) {

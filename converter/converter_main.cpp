@@ -65,7 +65,7 @@ bool print_point_cloud_without_texts() {
     if (output_chosen.text_count > 0) return false;
     converter_print_row("The PLY file is a point cloud (no faces): it has no facets for an STL file");
     std::string texts;
-    for (const output_writer* writer : output_writers) {
+    for (const output_writer* writer : output_writers()) {
         if (writer->takes != output_takes_text_lines) continue;
         texts += texts.empty() ? "" : ",";
         texts += writer->name;
@@ -130,8 +130,8 @@ void ask_names() {
     run(83, [&] { converter_ask(&s.output_base); });
 
     run(85, [&] { string_assign(&s.output_base, string_trim_right(string_trim_left(&s.output_base))); });
-    // Every format's name, chosen or not: the echo row shows all three.
-    for (const output_writer* writer : output_writers) {
+    // Every format's name, chosen or not.
+    for (const output_writer* writer : output_writers()) {
         run(writer->file_name_line, [&] {
             string_assign(writer->file_name(), string_concat(&s.output_base, string_from_text(writer->extension)));
         });
@@ -162,9 +162,20 @@ bool convert() {
             if (writer.takes == output_takes_text_lines) channel_filter_lines(writer.channel, copy_clean_text);
         });
     }
+    // The echo row names the files of the formats written by default,
+    // whichever are chosen: " in.ply > out.wrl & out.iv & out.stl".
     run(98, [&] {
-        converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
-                             string_from_text(" & "), &s.inventor_name, string_from_text(" & "), &s.stl_name});
+        byte_string* items[2 + 2 * output_writers_most];
+        int32_t count = 0;
+        items[count++] = string_from_text(" ");
+        items[count++] = &s.input_name;
+        for (const output_writer* writer : output_writers()) {
+            if (!writer->by_default) continue;
+            items[count] = string_from_text(count == 2 ? " > " : " & ");
+            items[count + 1] = writer->file_name();
+            count += 2;
+        }
+        converter_print_row(items, count);
     });
 
     run(100, [&] { s.corner_index = 0; });

@@ -101,6 +101,7 @@ void write_body_end() {
 const output_writer inventor_writer = {
     .name = "iv",
     .extension = ".iv",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
     .open_line = 95,

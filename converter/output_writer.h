@@ -53,6 +53,7 @@ enum output_writer_takes : int32_t {
 struct output_writer {
     const char* name;      // as --formats names it: "wrl"
     const char* extension; // added to the output base: ".wrl"
+    bool by_default;       // written when no --formats is given
     int32_t channel;       // the channel it writes on, its own
     output_writer_takes takes;
     int32_t open_line;  // the statement that opens its file
@@ -83,22 +84,43 @@ extern const output_writer vrml_writer;     // vrml_writer.cpp
 extern const output_writer inventor_writer; // inventor_writer.cpp
 extern const output_writer stl_writer;      // stl_writer.cpp
 
-// Every format, in the order their statements run.
-inline constexpr int32_t output_writers_count = 3;
-extern const output_writer* const output_writers[output_writers_count];
+// The most rows the table of formats may have.
+inline constexpr int32_t output_writers_most = 16;
+
+// The table of formats: every writer, in the order their statements run.
+// Its first rows are the formats above; a writer defined elsewhere (a test's)
+// is added as a row after them (output_writers_add).
+struct output_writer_table {
+    const output_writer* rows[output_writers_most] = {};
+    int32_t count = 0;
+    const output_writer* const* begin() const { return rows; }
+    const output_writer* const* end() const { return rows + count; }
+};
+const output_writer_table& output_writers();
+
+// Adds a writer as the table's last row: a format of its own, chosen by its
+// name like the others. False, the table unchanged, when the table is full
+// or a row has its name, extension or channel. Before any conversion (at
+// the start of the process: a static initializer may call it).
+bool output_writers_add(const output_writer* writer);
+
+// The place of a writer in the table.
+int32_t output_writers_place(const output_writer& writer);
 
 // The most text writers a conversion may have.
-inline constexpr int32_t output_text_writers_most = output_writers_count;
+inline constexpr int32_t output_text_writers_most = output_writers_most;
 
-// The writers a conversion writes: a subset of output_writers in its order.
+// The writers a conversion writes: a subset of the table in its order.
 struct output_choice {
-    const output_writer* chosen[output_writers_count] = {};
+    const output_writer* chosen[output_writers_most] = {};
     int32_t chosen_count = 0;
     // The chosen text writers, in order, and the facet writer (or none).
     const output_writer* text[output_text_writers_most] = {};
     int32_t text_count = 0;
     const output_writer* facets = nullptr;
 };
+// The writers of the conversion: those the table writes by default until
+// output_writers_choose.
 extern output_choice output_chosen;
 
 // The writers a comma-separated list of names picks ("wrl,stl"): each name
@@ -108,7 +130,7 @@ extern output_choice output_chosen;
 bool output_writers_parse(const std::string& list, output_choice* choice, std::string* complaint);
 
 // Makes the writers a list picks (output_writers_parse) those a conversion
-// writes. All of them when never called. False, the choice unchanged, when
+// writes. Those written by default when never called. False, the choice unchanged, when
 // the list is refused.
 bool output_writers_choose(const std::string& list, std::string* complaint);
 
@@ -118,6 +140,9 @@ void output_writers_leave_out_facets();
 
 // The comma-separated names of every format, for messages: "wrl,iv,stl".
 std::string output_writers_names();
+
+// The comma-separated names of the formats written by default.
+std::string output_writers_default_names();
 
 // Runs a fixed part of every chosen writer, in order.
 void output_writers_run(void (*output_writer::*part)());

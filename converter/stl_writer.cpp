@@ -65,6 +65,7 @@ void write_facet_total() {
 const output_writer stl_writer = {
     .name = "stl",
     .extension = ".stl",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_facets,
     .open_line = 96,

@@ -110,6 +110,7 @@ void write_body_end() {
 const output_writer vrml_writer = {
     .name = "wrl",
     .extension = ".wrl",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
     .open_line = 94,

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-const char command_line_usage[] =
+std::string command_line_usage(const std::string& formats, const std::string& default_formats) {
+    return std::string(
     "usage: plyconv [--no-colours] [FILE.ply]\n"
     "                                      interactive console in a window (in the\n"
     "                                      terminal when no display can be opened);\n"
@@ -24,8 +25,10 @@ const char command_line_usage[] =
     "  -o, --output-dir DIR  every name is an INPUT, converted into DIR\n"
     "  -j, --jobs N          convert up to N files at once (1 to 1024)\n"
     "  -q, --quiet           print nothing for a file that converts\n"
-    "      --formats LIST    write only these formats: any of wrl,iv,stl, comma-\n"
-    "                        separated (default all three); no file for the others\n"    "      --no-colours      leave out the colours and normals of the vertices and\n"
+    "      --formats LIST    write only these formats, comma-separated, any of\n"
+    "                        ") + formats + " (default " + default_formats + ");\n" +
+    "                        no file for the others\n"
+    "      --no-colours      leave out the colours and normals of the vertices and\n"
     "                        faces (as the window and the terminal do with it)\n"
     "  -h, --help            print this help and exit\n"
     "  -V, --version         print the version and exit\n"
@@ -48,6 +51,7 @@ const char command_line_usage[] =
     "others. The exit status is the highest of the files' (0 converted, 2 runtime\n"
     "error, 3 cannot be processed, 71 no process could be started, 128+N signal\n"
     "N); 64 for a usage error. See man plyconv.\n";
+}
 
 namespace {
 

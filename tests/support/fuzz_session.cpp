@@ -254,15 +254,17 @@ std::string outcome_faults() {
                          std::to_string(facets) + " facets written; ";
         }
         // Exactly the chosen formats' files.
-        const std::string* outputs[output_writers_count] = {&n.wrl, &n.iv, &n.stl};
-        for (int32_t i = 0; i < output_writers_count; ++i) {
+        const std::string* outputs[] = {&n.wrl, &n.iv, &n.stl};
+        const output_writer* const writers[] = {&vrml_writer, &inventor_writer, &stl_writer};
+        for (int32_t i = 0; i < 3; ++i) {
+            const output_writer* const writer = writers[i];
             bool chosen = false;
-            for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == output_writers[i];
-            if (s.point_cloud && output_writers[i]->takes == output_takes_facets) chosen = false;
+            for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == writer;
+            if (s.point_cloud && writer->takes == output_takes_facets) chosen = false;
             if (chosen && file_size(*outputs[i]) < 0)
-                fault += std::string("a converted run left no ") + output_writers[i]->extension + " file; ";
+                fault += std::string("a converted run left no ") + writer->extension + " file; ";
             if (!chosen && file_size(*outputs[i]) >= 0)
-                fault += std::string("a converted run made a ") + output_writers[i]->extension +
+                fault += std::string("a converted run made a ") + writer->extension +
                          " file of a format not chosen; ";
         }
     } else if (reports == 0 && s.outcome == converter_cannot_process) {

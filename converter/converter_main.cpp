@@ -81,7 +81,7 @@ bool print_point_cloud_without_texts() {
 void leave_out_facets() {
     if (output_chosen.facets == nullptr) return;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
-        if (output_chosen.chosen[i]->takes == output_takes_facets) output_discard(*output_chosen.chosen[i]);
+        if (output_chosen.chosen[i]->takes != output_takes_text_lines) output_discard(*output_chosen.chosen[i]);
     output_writers_leave_out_facets();
     message_box_report note;
     note.caption.assign(reinterpret_cast<const char*>(converter.input_name.bytes),
@@ -132,6 +132,8 @@ void ask_names() {
     run(85, [&] { string_assign(&s.output_base, string_trim_right(string_trim_left(&s.output_base))); });
     // Every format's name, chosen or not.
     for (const output_writer* writer : output_writers()) {
+        // A format writing another's file (the STL file's) has its name.
+        if (writer->file_name_line == 0) continue;
         run(writer->file_name_line, [&] {
             string_assign(writer->file_name(), string_concat(&s.output_base, string_from_text(writer->extension)));
         });

@@ -119,4 +119,6 @@ const output_writer inventor_writer = {
     .write_list_start = write_list_start,
     .write_list_end = write_list_end,
     .list_entry_line = 434,
+    .facet_line = 0,
+    .facet_text = nullptr,
 };

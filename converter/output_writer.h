@@ -14,7 +14,8 @@
 //   ("i , j , k , -1,"), printed with indentation on its channel, which
 //   cleans each line on the way to the file (copy_cleaning.h);
 // - a facet writer takes the STL facets: every face of n corners as n - 2
-//   triangles with their normal, 50 bytes each at a position of its file.
+//   triangles with their normal, 50 bytes each at a position of its file,
+//   or (a writer of facet lines) each as the text it makes of it.
 //
 // Between the vertex list and the face list a text writer also takes the
 // lists of colours and normals the PLY file has (record_extras.h), each
@@ -46,8 +47,9 @@ enum output_list : int32_t {
 };
 
 enum output_writer_takes : int32_t {
-    output_takes_text_lines, // vertex lines and face lines (output mode, lines cleaned)
-    output_takes_facets,     // STL facets (binary mode)
+    output_takes_text_lines,  // vertex lines and face lines (output mode, lines cleaned)
+    output_takes_facets,      // STL facets as their 50 bytes at positions (binary mode)
+    output_takes_facet_lines, // STL facets as lines of text it makes (output mode, printed as made)
 };
 
 struct output_writer {
@@ -77,12 +79,22 @@ struct output_writer {
     void (*write_list_start)(output_list list);
     void (*write_list_end)(output_list list);
     int32_t list_entry_line;
+    // A writer of facet lines: the statement that prints a facet, and the
+    // text of one facet made from the facet's values (facet_values: 1-3 its
+    // normal, 4-12 its corners) into text (output_facet_text_most bytes of
+    // room), its length returned; nullptr and 0 for the other writers.
+    int32_t facet_line;
+    int32_t (*facet_text)(const float* values, char* text);
 };
+
+// The most bytes of one facet's text.
+inline constexpr int32_t output_facet_text_most = 1024;
 
 // The writers of the formats, each defined in its own file.
 extern const output_writer vrml_writer;     // vrml_writer.cpp
 extern const output_writer inventor_writer; // inventor_writer.cpp
 extern const output_writer stl_writer;      // stl_writer.cpp
+extern const output_writer stl_ascii_writer; // stl_ascii_writer.cpp
 
 // The most rows the table of formats may have.
 inline constexpr int32_t output_writers_most = 16;
@@ -114,7 +126,9 @@ inline constexpr int32_t output_text_writers_most = output_writers_most;
 struct output_choice {
     const output_writer* chosen[output_writers_most] = {};
     int32_t chosen_count = 0;
-    // The chosen text writers, in order, and the facet writer (or none).
+    // The chosen text writers, in order, and the facet writer (or none: a
+    // list never picks two formats of one extension, and only the STL
+    // formats take facets).
     const output_writer* text[output_text_writers_most] = {};
     int32_t text_count = 0;
     const output_writer* facets = nullptr;
@@ -124,7 +138,8 @@ struct output_choice {
 extern output_choice output_chosen;
 
 // The writers a comma-separated list of names picks ("wrl,stl"): each name
-// once at most, at least one, in the table's order whatever the list's.
+// once at most, at least one, no two writing files of one extension, in the
+// table's order whatever the list's.
 // False, with complaint set to a line that says what is wrong, when the
 // list names anything else.
 bool output_writers_parse(const std::string& list, output_choice* choice, std::string* complaint);

@@ -11,7 +11,8 @@ namespace {
 output_writer_table& table() {
     static output_writer_table rows = [] {
         output_writer_table made;
-        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer}) made.rows[made.count++] = writer;
+        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer})
+            made.rows[made.count++] = writer;
         return made;
     }();
     return rows;
@@ -80,7 +81,7 @@ void output_writers_leave_out_facets() {
     output_choice texts;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
         const output_writer* writer = output_chosen.chosen[i];
-        if (writer->takes == output_takes_facets) continue;
+        if (writer->takes != output_takes_text_lines) continue;
         texts.chosen[texts.chosen_count++] = writer;
         texts.text[texts.text_count++] = writer;
     }
@@ -108,6 +109,12 @@ bool output_writers_parse(const std::string& list, output_choice* choice, std::s
         }
         if (wanted[found]) {
             *complaint = "format '" + name + "' is named twice";
+            return false;
+        }
+        for (int32_t i = 0; i < rows.count; ++i) {
+            if (!wanted[i] || std::strcmp(rows.rows[i]->extension, rows.rows[found]->extension) != 0) continue;
+            *complaint = "formats '" + std::string(rows.rows[i]->name) + "' and '" + name + "' both write the " +
+                         rows.rows[found]->extension + " file; choose one";
             return false;
         }
         wanted[found] = true;

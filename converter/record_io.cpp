@@ -128,6 +128,13 @@ int32_t record_corner_item(int32_t index, char* out) {
 
 void record_print_face_end(int32_t channel) { channel_print(channel, string_from_text("-1,"), false, false, true); }
 
+void record_print_facet() {
+    const output_writer& writer = *output_chosen.facets;
+    char text[output_facet_text_most];
+    const int32_t length = writer.facet_text(converter.facet_values, text);
+    channel_print(writer.channel, string_from_bytes(text, length), false, false, false);
+}
+
 void record_io_channels::get(double position, void* bytes, int32_t count) const {
     byte_region region;
     channel_get(ply_input_channel, round_to_integer(position), byte_region_make(bytes, count, &region), true);

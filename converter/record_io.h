@@ -59,6 +59,10 @@ inline constexpr int32_t record_face_end_length = 5;
 // The end of a face line: "-1," and the line end.
 void record_print_face_end(int32_t channel);
 
+// The facet in facet_values printed on the facet writer's channel as the
+// text its writer makes of it (a writer of facet lines).
+void record_print_facet();
+
 struct record_io_channels {
     statement_runner run;
 
@@ -83,6 +87,7 @@ struct record_io_channels {
         record_print_corner(output_chosen.text[text]->channel, index);
     }
     void print_face_end(int32_t text) const { record_print_face_end(output_chosen.text[text]->channel); }
+    void print_facet() const { record_print_facet(); }
     // The entry line of a list of colours or normals (record_extras.h).
     void print_extra_line(int32_t text) const;
 };
@@ -163,6 +168,10 @@ public:
         print_item_slowly(text, index, n);
     }
     void print_face_end(int32_t text);
+    // A facet's text, through the channel operations.
+    void print_facet() {
+        by_channels([] { record_print_facet(); });
+    }
 
     // Whether nothing waits: no runtime error pending and no event.
     bool quiet() const {
@@ -368,4 +377,6 @@ struct record_io_quiet {
     bool put_stl_values(double position, const float* values, int32_t count) const {
         return held.put_stl_values(position, values, count);
     }
+    // Not taken at once: a facet is taken so for a writer of STL bytes alone.
+    void print_facet() const { held.print_facet(); }
 };

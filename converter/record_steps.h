@@ -198,6 +198,12 @@ void record_facet_normal_and_stl(Io& io) {
     io.step(280, [&] { v[1] = s.normal_x; });
     io.step(281, [&] { v[2] = s.normal_y; });
     io.step(282, [&] { v[3] = s.normal_z; });
+    // A writer of facet lines prints the facet as its text.
+    const output_writer& writer = *output_chosen.facets;
+    if (writer.takes == output_takes_facet_lines) {
+        io.step(writer.facet_line, [&] { io.print_facet(); });
+        return;
+    }
 
     // 284-287: the twelve values into the STL file, one pass each; where
     // the Io puts the values of the passes left in one go, those passes are
@@ -237,7 +243,9 @@ inline bool record_facet_at_once(record_io_held& io) {
                                 record_corner_position(s.corner_vertex_3)};
     const int32_t x_to_first = f.coordinates_first - f.offset[0];
     const double record_first[3] = {corner_x[0] + x_to_first, corner_x[1] + x_to_first, corner_x[2] + x_to_first};
-    if (!io.quiet() || !io.stl_room_has(s.stl_position, stl_facet_bytes)) return false;
+    if (output_chosen.facets->takes != output_takes_facets || !io.quiet() ||
+        !io.stl_room_has(s.stl_position, stl_facet_bytes))
+        return false;
     const uint8_t* records[3];
     for (int32_t c = 0; c < 3; ++c)
         if ((records[c] = io.held_bytes(record_first[c], f.coordinates_bytes)) == nullptr) return false;

@@ -83,4 +83,6 @@ const output_writer stl_writer = {
     .write_list_start = nullptr,
     .write_list_end = nullptr,
     .list_entry_line = 0,
+    .facet_line = 0,
+    .facet_text = nullptr,
 };

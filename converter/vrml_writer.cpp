@@ -128,4 +128,6 @@ const output_writer vrml_writer = {
     .write_list_start = write_list_start,
     .write_list_end = write_list_end,
     .list_entry_line = 433,
+    .facet_line = 0,
+    .facet_text = nullptr,
 };

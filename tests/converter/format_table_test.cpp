@@ -75,18 +75,19 @@ TEST(FormatTable, HelpAndComplaintsNameEveryFormatOfTheTable) {
     const temp_folder folder;
     const batch_result help = run_command(folder, {PLYCONV_WITH_POINTS, "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("any of\n                        wrl,iv,stl,pts (default wrl,iv,stl);\n"),
+    EXPECT_NE(help.out.find("any of\n                        wrl,iv,stl,stla,pts (default wrl,iv,stl);\n"),
               std::string::npos)
         << help.out;
     const batch_result unknown =
         run_command(folder, {PLYCONV_WITH_POINTS, "--batch", "--formats", "obj", "m.ply", "out"});
     EXPECT_EQ(unknown.status, 64);
-    EXPECT_EQ(unknown.err, "plyconv: --formats obj: unknown format 'obj'; the formats are wrl,iv,stl,pts\n"
+    EXPECT_EQ(unknown.err, "plyconv: --formats obj: unknown format 'obj'; the formats are wrl,iv,stl,stla,pts\n"
                            "Try 'plyconv --help'.\n");
 }
 
 // The words of the man page's paragraph on --formats set in bold (.B and
-// .BR lines), and the words the completion offers after --formats.
+// .BR lines; not the example and the file names), and the words the
+// completion offers after --formats.
 std::set<std::string> man_page_format_words() {
     std::istringstream page(read_file(PLYCONV_SOURCE_DIR "/doc/plyconv.1"));
     std::set<std::string> words;
@@ -122,10 +123,11 @@ std::set<std::string> completion_format_words() {
 TEST(FormatTable, ManPageAndCompletionNameTheFormatsOfTheTable) {
     std::set<std::string> names;
     for (const output_writer* writer : output_writers()) names.insert(writer->name);
-    EXPECT_EQ(man_page_format_words(), names);
-    std::set<std::string> offered = names;
-    offered.insert(output_writers_default_names());
-    EXPECT_EQ(completion_format_words(), offered);
+    // Each format, and the default list as one word.
+    std::set<std::string> expected = names;
+    expected.insert(output_writers_default_names());
+    EXPECT_EQ(man_page_format_words(), expected);
+    EXPECT_EQ(completion_format_words(), expected);
 }
 
 } // namespace

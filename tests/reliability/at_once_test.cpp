@@ -129,7 +129,7 @@ TEST(AtOnce, LargeMeshesWithColoursAndNormalsConvertAlike) {
 // chosen files and no other, the STL's length and count) hold.
 TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
     std::string complaint;
-    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl"}) {
+    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl", "stla", "wrl,iv,stla"}) {
         ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
         std::mt19937 random(99);
         for (int i = 0; i < 40; ++i) {
@@ -142,7 +142,7 @@ TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
         EXPECT_EQ(compare(grid_mesh(40, 7, 7, false, grid_vertex_colours)), "") << formats;
         EXPECT_EQ(compare(grid_mesh(40, 7, 8, false, grid_face_colours)), "") << formats;
     }
-    ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
+    ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
 }
 
 // A point cloud of (side + 1)^2 wavy points with uchar colours, with a face
@@ -172,7 +172,7 @@ std::string point_cloud(int side, bool face_element, uint32_t seed) {
 TEST(AtOnce, PointCloudsConvertAlike) {
     converter_take_point_clouds(true);
     std::string complaint;
-    for (const char* formats : {"wrl,iv,stl", "wrl", "iv,stl", "stl"}) {
+    for (const char* formats : {"wrl,iv,stl", "wrl", "iv,stl", "stl", "wrl,stla"}) {
         ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
         for (const bool face_element : {false, true}) {
             EXPECT_EQ(compare(point_cloud(120, face_element, 3)), "") << formats << " " << face_element;
@@ -183,7 +183,7 @@ TEST(AtOnce, PointCloudsConvertAlike) {
             EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 5)), "") << "cut, " << formats;
         }
     }
-    ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
+    ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
     converter_take_point_clouds(false);
 }
 

@@ -241,7 +241,9 @@ std::string outcome_faults() {
     if (reports == 0 && s.outcome == converter_converted) {
         const int64_t facets = s.facets_written;
         // A point cloud has no facets: its conversion writes no STL file.
-        const bool stl_made = output_chosen.facets != nullptr && !s.point_cloud;
+        // The binary STL file's length and count (an ASCII one has neither).
+        const bool stl_made =
+            output_chosen.facets != nullptr && output_chosen.facets->takes == output_takes_facets && !s.point_cloud;
         if (stl_made) {
             if (file_size(n.stl) != 84 + 50 * facets)
                 fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " +
@@ -259,7 +261,9 @@ std::string outcome_faults() {
         for (int32_t i = 0; i < 3; ++i) {
             const output_writer* const writer = writers[i];
             bool chosen = false;
-            for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == writer;
+            // Its file, written by it or by another format of its extension.
+            for (int32_t c = 0; c < output_chosen.chosen_count; ++c)
+                chosen |= std::strcmp(output_chosen.chosen[c]->extension, writer->extension) == 0;
             if (s.point_cloud && writer->takes == output_takes_facets) chosen = false;
             if (chosen && file_size(*outputs[i]) < 0)
                 fault += std::string("a converted run left no ") + writer->extension + " file; ";

@@ -58,6 +58,8 @@ const output_writer points_writer = {
     .write_list_start = nullptr,
     .write_list_end = nullptr,
     .list_entry_line = 0,
+    .facet_line = 0,
+    .facet_text = nullptr,
 };
 
 const bool added = output_writers_add(&points_writer);

@@ -121,4 +121,8 @@ const output_writer inventor_writer = {
     .list_entry_line = 434,
     .facet_line = 0,
     .facet_text = nullptr,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };

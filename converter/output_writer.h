@@ -85,7 +85,21 @@ struct output_writer {
     // room), its length returned; nullptr and 0 for the other writers.
     int32_t facet_line;
     int32_t (*facet_text)(const float* values, char* text);
+    // A text writer's own record lines, each made into text
+    // (output_line_text_most bytes of room) without its line end, its
+    // length returned (-1: no line); nullptr for a writer that takes the
+    // lines of the VRML and Inventor texts. A vertex's line from the
+    // float32 coordinates last read (vertex_x, y, z); a corner's item of a
+    // face line (corner_counter its place, from 1); the end of a face line;
+    // a list's entry from extra_value.
+    int32_t (*vertex_text)(char* text);
+    int32_t (*corner_text)(int32_t index, char* text);
+    int32_t (*face_end_text)(char* text);
+    int32_t (*list_entry_text)(output_list list, char* text);
 };
+
+// The most bytes of a writer's own record line.
+inline constexpr int32_t output_line_text_most = 256;
 
 // The most bytes of one facet's text.
 inline constexpr int32_t output_facet_text_most = 1024;
@@ -95,6 +109,7 @@ extern const output_writer vrml_writer;     // vrml_writer.cpp
 extern const output_writer inventor_writer; // inventor_writer.cpp
 extern const output_writer stl_writer;      // stl_writer.cpp
 extern const output_writer stl_ascii_writer; // stl_ascii_writer.cpp
+extern const output_writer obj_writer;       // obj_writer.cpp
 
 // The most rows the table of formats may have.
 inline constexpr int32_t output_writers_most = 16;
@@ -132,6 +147,8 @@ struct output_choice {
     const output_writer* text[output_text_writers_most] = {};
     int32_t text_count = 0;
     const output_writer* facets = nullptr;
+    // Whether a chosen text writer makes its own record lines.
+    bool own_lines = false;
 };
 // The writers of the conversion: those the table writes by default until
 // output_writers_choose.

@@ -11,7 +11,7 @@ namespace {
 output_writer_table& table() {
     static output_writer_table rows = [] {
         output_writer_table made;
-        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer})
+        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer, &obj_writer})
             made.rows[made.count++] = writer;
         return made;
     }();
@@ -27,6 +27,7 @@ output_choice choice_of(const bool wanted[output_writers_most]) {
         choice.chosen[choice.chosen_count++] = writer;
         if (writer->takes == output_takes_text_lines) {
             choice.text[choice.text_count++] = writer;
+            choice.own_lines |= writer->vertex_text != nullptr;
         } else if (choice.facets == nullptr) {
             choice.facets = writer;
         }
@@ -84,6 +85,7 @@ void output_writers_leave_out_facets() {
         if (writer->takes != output_takes_text_lines) continue;
         texts.chosen[texts.chosen_count++] = writer;
         texts.text[texts.text_count++] = writer;
+        texts.own_lines |= writer->vertex_text != nullptr;
     }
     output_chosen = texts;
 }

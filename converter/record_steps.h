@@ -322,7 +322,7 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     converter_state& s = converter;
     const int64_t corners = s.corner_total;
     const int32_t item_size = ply_type_size(item_type);
-    if (corners > record_corners_at_once_most || !io.quiet()) return false;
+    if (corners > record_corners_at_once_most || output_chosen.own_lines || !io.quiet()) return false;
     const uint8_t* list = corners > 0 ? io.held_bytes(s.read_position, static_cast<int32_t>(corners) * item_size)
                                       : nullptr;
     if (corners > 0 && list == nullptr) return false;

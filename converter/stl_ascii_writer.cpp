@@ -84,4 +84,8 @@ const output_writer stl_ascii_writer = {
     .list_entry_line = 0,
     .facet_line = 464,
     .facet_text = facet_text,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };

@@ -57,12 +57,12 @@ TEST(OutputWriters, ListsNamingAnythingElseAreRefusedAndChangeNothing) {
         const char* list;
         const char* complaint;
     } cases[] = {
-        {"obj", "unknown format 'obj'; the formats are wrl,iv,stl,stla"},
-        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla"},
+        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj"},
+        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj"},
         {"wrl,wrl", "format 'wrl' is named twice"},
-        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla"},
-        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla"},
-        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla"},
+        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj"},
+        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj"},
+        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj"},
         {"stl,wrl,stla", "formats 'stl' and 'stla' both write the .stl file; choose one"},
     };
     for (const auto& c : cases) {

@@ -60,6 +60,10 @@ const output_writer points_writer = {
     .list_entry_line = 0,
     .facet_line = 0,
     .facet_text = nullptr,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };
 
 const bool added = output_writers_add(&points_writer);

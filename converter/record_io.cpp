@@ -260,7 +260,7 @@ void record_io_held::print_record_line_slowly(int32_t text, int32_t n, void (*pr
 }
 
 void record_io_held::print_extra_line(int32_t text) {
-    if (own_line(text)) return by_channels([&] { record_print_own_extra_line(*output_chosen.text[text]); });
+    if (own_line(text)) return print_own_extra_line(text);
     print_record_line<record_extra_line_text, record_print_extra_line>(text);
 }
 
@@ -279,6 +279,26 @@ void record_io_channels::print_extra_line(int32_t text) const {
     record_print_extra_line(writer.channel);
 }
 
+void record_io_held::print_facet() {
+    by_channels([] { record_print_facet(); });
+}
+
+void record_io_held::print_own_vertex_line(int32_t text) {
+    by_channels([&] { record_print_own_vertex_line(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_corner(int32_t text, int32_t index) {
+    by_channels([&] { record_print_own_corner(*output_chosen.text[text], index); });
+}
+
+void record_io_held::print_own_face_end(int32_t text) {
+    by_channels([&] { record_print_own_face_end(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_extra_line(int32_t text) {
+    by_channels([&] { record_print_own_extra_line(*output_chosen.text[text]); });
+}
+
 void record_io_held::make_item(int32_t index) { item_length_ = record_corner_item(index, item_); }
 
 void record_io_held::print_item_slowly(int32_t text, int32_t index, int32_t n) {
@@ -288,7 +308,7 @@ void record_io_held::print_item_slowly(int32_t text, int32_t index, int32_t n) {
 }
 
 void record_io_held::print_face_end(int32_t text) {
-    if (own_line(text)) return by_channels([&] { record_print_own_face_end(*output_chosen.text[text]); });
+    if (own_line(text)) return print_own_face_end(text);
     if (text_fits(text, record_face_end_length)) return text_put(text, record_face_end_text, record_face_end_length);
     if (error_is_pending()) return;
     by_channels([&] { record_print_face_end(text_channel(text)); });

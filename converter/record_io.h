@@ -172,13 +172,13 @@ public:
         return true;
     }
     void print_vertex_line(int32_t text) {
-        if (own_line(text)) return by_channels([&] { record_print_own_vertex_line(*output_chosen.text[text]); });
+        if (own_line(text)) return print_own_vertex_line(text);
         print_record_line<record_vertex_line_text, record_print_vertex_line>(text);
     }
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
     void print_corner(int32_t text, int32_t index) {
-        if (own_line(text)) return by_channels([&] { record_print_own_corner(*output_chosen.text[text], index); });
+        if (own_line(text)) return print_own_corner(text, index);
         // Every text writer after the first takes the item the first took
         // just before.
         if (text == 0 || item_length_ == 0) make_item(index);
@@ -189,9 +189,7 @@ public:
     }
     void print_face_end(int32_t text);
     // A facet's text, through the channel operations.
-    void print_facet() {
-        by_channels([] { record_print_facet(); });
-    }
+    void print_facet();
 
     // Whether text writer `text` makes its own record lines: they go
     // through the channel operations, and no line is put on every text in
@@ -199,6 +197,14 @@ public:
     static bool own_line(int32_t text) {
         return output_chosen.own_lines && output_chosen.text[text]->vertex_text != nullptr;
     }
+    // The own lines through the channel operations. Out of line: the
+    // records taken in memory are flattened into one function, and these
+    // (never taken with the formats of the VRML and Inventor lines alone)
+    // would only crowd it.
+    void print_own_vertex_line(int32_t text);
+    void print_own_corner(int32_t text, int32_t index);
+    void print_own_face_end(int32_t text);
+    void print_own_extra_line(int32_t text);
 
     // Whether nothing waits: no runtime error pending and no event.
     bool quiet() const {

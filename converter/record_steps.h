@@ -104,6 +104,9 @@ inline void record_value_from(const uint8_t* from, ply_type type) {
 // last take leaves them.
 inline void record_take_coordinates_from(const uint8_t* record, float* const targets[3]) {
     const ply_vertex_fields& f = converter.layout.vertex;
+    // Unrolled: once for every corner of every facet, and the compiler's
+    // own choice changes with the size of the function it lands in.
+#pragma GCC unroll 3
     for (int32_t k = 0; k < 3; ++k) {
         record_value_from(record + (f.offset[k] - f.coordinates_first), f.type[k]);
         record_take_coordinate(k, *targets[k]);

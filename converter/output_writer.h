@@ -110,6 +110,7 @@ extern const output_writer inventor_writer; // inventor_writer.cpp
 extern const output_writer stl_writer;      // stl_writer.cpp
 extern const output_writer stl_ascii_writer; // stl_ascii_writer.cpp
 extern const output_writer obj_writer;       // obj_writer.cpp
+extern const output_writer x3d_writer;       // x3d_writer.cpp
 
 // The most rows the table of formats may have.
 inline constexpr int32_t output_writers_most = 16;

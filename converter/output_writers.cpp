@@ -11,7 +11,8 @@ namespace {
 output_writer_table& table() {
     static output_writer_table rows = [] {
         output_writer_table made;
-        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer, &obj_writer})
+        for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer, &obj_writer,
+                                            &x3d_writer})
             made.rows[made.count++] = writer;
         return made;
     }();

@@ -57,12 +57,12 @@ TEST(OutputWriters, ListsNamingAnythingElseAreRefusedAndChangeNothing) {
         const char* list;
         const char* complaint;
     } cases[] = {
-        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj"},
-        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj"},
+        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj,x3d"},
         {"wrl,wrl", "format 'wrl' is named twice"},
-        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj"},
-        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj"},
-        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj"},
+        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj,x3d"},
         {"stl,wrl,stla", "formats 'stl' and 'stla' both write the .stl file; choose one"},
     };
     for (const auto& c : cases) {

@@ -70,6 +70,9 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
+// The world a reader wrote back, as a reading of it.
+void read_world(const std::string& text, vrml_reading* reading);
+
 } // namespace
 
 vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string& name) {
@@ -88,10 +91,36 @@ vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string&
         reading.complaint += "view3dscene ended with " + std::to_string(run.status) + ": " + run.err;
         return reading;
     }
-    const std::vector<std::string> words = vrml_words(run.out);
+    read_world(run.out, &reading);
+    return reading;
+}
+
+vrml_reading read_with_tovrmlx3d(const temp_folder& folder, const std::string& name) {
+    vrml_reading reading;
+    const std::string home = folder.path() + "/tovrmlx3d-home";
+    const batch_result run = run_command(folder, {"env", "-u", "DISPLAY", "HOME=" + home, "tovrmlx3d", name}, 120);
+    reading.available = run.status != -1 && run.status != 127;
+    if (!reading.available) return reading;
+    // Its complaints about the file are warnings on standard error.
+    for (const std::string& line : lines_of(run.err))
+        if (line.find("Warning") != std::string::npos || line.find("Error") != std::string::npos)
+            reading.complaint += line + "\n";
+    if (run.status != 0) {
+        reading.complaint += "tovrmlx3d ended with " + std::to_string(run.status) + ": " + run.err;
+        return reading;
+    }
+    read_world(run.out, &reading);
+    return reading;
+}
+
+namespace {
+
+void read_world(const std::string& text, vrml_reading* out) {
+    vrml_reading& reading = *out;
+    const std::vector<std::string> words = vrml_words(text);
     if (!triples_after(words, "Coordinate", "point", &reading.points)) {
         reading.complaint += "no Coordinate node read back";
-        return reading;
+        return;
     }
     triples_after(words, "Color", "color", &reading.colours);
     triples_after(words, "Normal", "vector", &reading.normals);
@@ -113,8 +142,9 @@ vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string&
         break;
     }
     reading.read = true;
-    return reading;
 }
+
+} // namespace
 
 coin_reading read_with_coin(const temp_folder& folder, const std::string& name) {
     coin_reading reading;

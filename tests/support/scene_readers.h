@@ -29,6 +29,11 @@ struct vrml_reading {
 // --write, its settings and log in the folder.
 vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string& name);
 
+// Reads an X3D file (XML encoding) with tovrmlx3d, which writes it back in
+// the classic encoding, read as above (the first Coordinate, Color and
+// Normal nodes, the first coordIndex).
+vrml_reading read_with_tovrmlx3d(const temp_folder& folder, const std::string& name);
+
 // One corner of a triangle Coin made of a face set.
 struct coin_corner {
     std::array<double, 3> point{}, colour{}, normal{};

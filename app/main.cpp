@@ -85,7 +85,7 @@ int batch_main(std::vector<char*>& arguments) {
         return batch_bad_usage;
     }
     if (request.help) {
-        std::fputs(command_line_usage, stdout);
+        std::fputs(command_line_usage(output_writers_names(), output_writers_default_names()).c_str(), stdout);
         return 0;
     }
     if (request.version) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     command_request command = command_line_read(argc, argv);
     switch (command.mode) {
     case command_help:
-        std::fputs(command_line_usage, stdout);
+        std::fputs(command_line_usage(output_writers_names(), output_writers_default_names()).c_str(), stdout);
         return 0;
     case command_version:
         std::printf("plyconv %s\n", PLYCONV_VERSION);

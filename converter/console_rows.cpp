@@ -6,13 +6,17 @@
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
 
-void converter_print_row(std::initializer_list<byte_string*> items) {
+void converter_print_row(byte_string* const* items, int32_t count) {
     if (error_is_pending()) return;
-    for (byte_string* item : items) {
-        screen_make_fit(item);
-        screen_print(item, 0);
+    for (int32_t i = 0; i < count; ++i) {
+        screen_make_fit(items[i]);
+        screen_print(items[i], 0);
     }
     screen_print(string_from_text(""), 1);
+}
+
+void converter_print_row(std::initializer_list<byte_string*> items) {
+    converter_print_row(items.begin(), static_cast<int32_t>(items.size()));
 }
 
 void converter_print_row(const char* text) { converter_print_row({string_from_text(text)}); }

@@ -1,6 +1,7 @@
 // The converter's rows on the text screen: messages and the two questions.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "runtime/strings/byte_string.h"
@@ -9,6 +10,7 @@
 // The whole print is skipped while a runtime error is pending. The items are
 // released by the statement's end, not here.
 void converter_print_row(std::initializer_list<byte_string*> items);
+void converter_print_row(byte_string* const* items, int32_t count);
 
 // A row of one literal text.
 void converter_print_row(const char* text);

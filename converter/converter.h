@@ -26,3 +26,12 @@ enum converter_exit : int32_t {
     converter_exit_cannot_process = 3,
 };
 converter_exit converter_exit_status();
+
+// Whether a file of vertices without faces (no face element, or one of no
+// records) is converted as a point cloud: the texts hold its points (and
+// their colours) in a point set, and no STL file is written, since a point
+// cloud has no facets; a note says so, and a conversion whose only format
+// is the STL file is refused. An empty file (no vertices) is then refused
+// with a row that says it is empty. Off (the window and the terminal): such
+// a file cannot be processed ("FACE NOT FOUND!"). Before converter_main.
+void converter_take_point_clouds(bool on);

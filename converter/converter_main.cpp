@@ -2,6 +2,9 @@
 // the phases in order, and the end.
 #include "converter/converter.h"
 
+#include <algorithm>
+#include <string>
+
 #include "converter/console_rows.h"
 #include "converter/copy_cleaning.h"
 #include "converter/converter_state.h"
@@ -39,6 +42,9 @@ void set_extended_precision() {
 // Error reports gone on from before the conversion's first file was opened.
 int32_t reports_before_files = 0;
 
+// Whether files of vertices without faces convert as point clouds.
+bool point_clouds_taken = false;
+
 // 92: an output file that is the input file itself would destroy the
 // input; name it in a row. True when one does.
 bool print_input_clash() {
@@ -51,6 +57,37 @@ bool print_input_clash() {
         }
     }
     return false;
+}
+
+// 446: a point cloud has no facets, so a conversion that writes facets
+// alone has nothing to write: a row says so. True when it does.
+bool print_point_cloud_without_texts() {
+    if (output_chosen.text_count > 0) return false;
+    converter_print_row("The PLY file is a point cloud (no faces): it has no facets for an STL file");
+    std::string texts;
+    for (const output_writer* writer : output_writers()) {
+        if (writer->takes != output_takes_text_lines) continue;
+        texts += texts.empty() ? "" : ",";
+        texts += writer->name;
+    }
+    const std::string row = "choose a format that holds points: " + texts;
+    converter_print_row({string_from_bytes(row.data(), static_cast<int32_t>(row.size()))});
+    return true;
+}
+
+// 447: a point cloud's conversion writes no facets: the facet writers'
+// files, open since the start, are discarded and left out of the outputs,
+// and a note names the file and says so.
+void leave_out_facets() {
+    if (output_chosen.facets == nullptr) return;
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
+        if (output_chosen.chosen[i]->takes != output_takes_text_lines) output_discard(*output_chosen.chosen[i]);
+    output_writers_leave_out_facets();
+    message_box_report note;
+    note.caption.assign(reinterpret_cast<const char*>(converter.input_name.bytes),
+                        static_cast<size_t>(std::max(converter.input_name.length, 0)));
+    note.text = "a point cloud has no facets; no STL written";
+    show_message_box(note, box_ok);
 }
 
 // 157: the early end. False: the conversion goes no further.
@@ -93,8 +130,10 @@ void ask_names() {
     run(83, [&] { converter_ask(&s.output_base); });
 
     run(85, [&] { string_assign(&s.output_base, string_trim_right(string_trim_left(&s.output_base))); });
-    // Every format's name, chosen or not: the echo row shows all three.
-    for (const output_writer* writer : output_writers) {
+    // Every format's name, chosen or not.
+    for (const output_writer* writer : output_writers()) {
+        // A format writing another's file (the STL file's) has its name.
+        if (writer->file_name_line == 0) continue;
         run(writer->file_name_line, [&] {
             string_assign(writer->file_name(), string_concat(&s.output_base, string_from_text(writer->extension)));
         });
@@ -129,9 +168,20 @@ bool convert() {
             if (writer.takes == output_takes_text_lines) channel_filter_lines(writer.channel, copy_clean_text);
         });
     }
+    // The echo row names the files of the formats written by default,
+    // whichever are chosen: " in.ply > out.wrl & out.iv & out.stl".
     run(98, [&] {
-        converter_print_row({string_from_text(" "), &s.input_name, string_from_text(" > "), &s.vrml_name,
-                             string_from_text(" & "), &s.inventor_name, string_from_text(" & "), &s.stl_name});
+        byte_string* items[2 + 2 * output_writers_most];
+        int32_t count = 0;
+        items[count++] = string_from_text(" ");
+        items[count++] = &s.input_name;
+        for (const output_writer* writer : output_writers()) {
+            if (!writer->by_default) continue;
+            items[count] = string_from_text(count == 2 ? " > " : " & ");
+            items[count + 1] = writer->file_name();
+            count += 2;
+        }
+        converter_print_row(items, count);
     });
 
     run(100, [&] { s.corner_index = 0; });
@@ -152,13 +202,24 @@ bool convert() {
 
     run(153, [] { ply_print_header_fault(); });
     const bool layout_fault = !s.layout.fault.empty();
+    // A header read to its end marker that declares vertices and no face
+    // records: a point cloud, where those are taken.
+    s.point_cloud = point_clouds_taken && !layout_fault && s.header_end == header_end_marker &&
+                    s.vertex_count > 0 && s.face_total == 0;
     run(154, [&] { if (!layout_fault && s.vertex_count == 0) converter_print_row("VERTEX NOT FOUND!"); });
-    run(155, [&] { if (!layout_fault && s.face_total == 0) converter_print_row("FACE NOT FOUND!"); });
-    if (run(156, [&] { return layout_fault || s.vertex_count == 0 || s.face_total == 0 ||
+    run(155, [&] { if (!layout_fault && s.face_total == 0 && !s.point_cloud) converter_print_row("FACE NOT FOUND!"); });
+    run(445, [&] {
+        if (point_clouds_taken && !layout_fault && s.header_end == header_end_marker && s.vertex_count == 0 &&
+            s.face_total == 0)
+            converter_print_row("The PLY file is empty: it declares no vertices and no faces");
+    });
+    if (run(156, [&] { return layout_fault || s.vertex_count == 0 || (s.face_total == 0 && !s.point_cloud) ||
                               s.header_end == header_file_empty || s.header_end == header_without_end_marker ||
                               s.header_end == header_unreadable || s.header_end == header_line_too_long; }))
         return cannot_process(run);
+    if (s.point_cloud && run(446, [] { return print_point_cloud_without_texts(); })) return cannot_process(run);
     if (!run(158, [] { return ply_map_body(); })) return print_body_fault(run);
+    if (s.point_cloud) run(447, [] { leave_out_facets(); });
 
     output_writers_run(&output_writer::write_head);
     ply_read_vertices();
@@ -229,6 +290,8 @@ converter_exit converter_exit_status() {
     }
 }
 
+void converter_take_point_clouds(bool on) { point_clouds_taken = on; }
+
 void converter_run() {
     // A run that ends from an error report, or with a critical error, has
     // not written its files.
@@ -240,8 +303,13 @@ void converter_run() {
     converter_shared_block(shared_block);
     chained_start_restore(shared_block, converter_shared_block_count);
 
+    // A point cloud's conversion leaves the facet writers out of its own
+    // choice; the next conversion (of a process that makes more) starts
+    // from the choice as made.
+    const output_choice chosen = output_chosen;
     ask_names();
     finish_files(convert());
+    output_chosen = chosen;
     run_state.work_under_way.store(0, std::memory_order_relaxed);
 }
 

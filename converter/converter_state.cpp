@@ -94,6 +94,7 @@ std::string converter_variables_snapshot() {
     out += s.body_fault + '|';
     append_bytes(out, s.header_end);
     append_bytes(out, s.body_ended_early);
+    append_bytes(out, s.point_cloud);
     append_bytes(out, s.outcome);
     return out;
 }

@@ -127,6 +127,7 @@ struct converter_state {
     record_extras extras;
     double extra_value[3] = {}; // the entry last read: a colour in 0..1, or a normal
     float extra_counter = 0;    // loop variable over the records of a list
+    output_list extra_list = output_list_vertex_colours; // the list whose pass is under way
 
     // Whether records and lines that can be taken at once are (the same
     // files and variables either way; off, every statement runs one by one,
@@ -135,6 +136,9 @@ struct converter_state {
 
     ply_header_end header_end = header_reading;
     bool body_ended_early = false; // the file ended inside the face records
+    // The file is converted as a point cloud (converter_take_point_clouds):
+    // vertices and no face records.
+    bool point_cloud = false;
     converter_outcome outcome = converter_running;
 };
 

@@ -1,6 +1,8 @@
 // The Inventor 2.0 ascii scene: a Separator with its coordinates and one
 // IndexedFaceSet, the points and faces the records print on channel 14
-// between the fixed lines here.
+// between the fixed lines here; of a point cloud, a PointSet of the points,
+// drawn in their base colours (a material per point where they have
+// colours), since points have no normals to light.
 #include "converter/converter_state.h"
 #include "converter/output_writer.h"
 #include "converter/text_lines.h"
@@ -20,8 +22,12 @@ void write_head() {
     run(185, [] { text_print_banner(channel, converter.inventor_banner.str()); });
     run(186, [] { print_line(" "); });
     run(187, [] { print_line("Separator {"); });
-    run(189, [] { print_line("   LightModel { model PHONG }"); });
-    run(190, [] { print_line("   ShapeHints { creaseAngle 0.5 }"); });
+    if (converter.point_cloud) {
+        run(452, [] { print_line("   LightModel { model BASE_COLOR }"); });
+    } else {
+        run(189, [] { print_line("   LightModel { model PHONG }"); });
+        run(190, [] { print_line("   ShapeHints { creaseAngle 0.5 }"); });
+    }
     run(191, [] { print_line("   Coordinate3 {"); });
     run(192, [] { print_line("     point    ["); });
 }
@@ -29,7 +35,7 @@ void write_head() {
 // 218-220: the point list's last point and end.
 void write_vertices_end() {
     const statement_runner run;
-    run(218, [] { print_line("0 0 0"); });
+    if (!converter.point_cloud) run(218, [] { print_line("0 0 0"); });
     run(219, [] { print_line("]"); });
     run(220, [] { print_line("}"); });
 }
@@ -59,23 +65,33 @@ void write_list_end(output_list list) {
     }
     run(424, [] { print_line("]"); });
     run(425, [] { print_line("}"); });
+    if (converter.point_cloud) {
+        run(453, [] { print_line("   MaterialBinding { value PER_VERTEX }"); });
+        return;
+    }
     run(426, [list] {
         print_line(list == output_list_face_colours ? "   MaterialBinding { value PER_FACE }"
                                                     : "   MaterialBinding { value PER_VERTEX_INDEXED }");
     });
 }
 
-// 222-223: the face set and the start of its faces.
+// 222-223: the face set and the start of its faces; of a point cloud, the
+// point set (454).
 void write_faces_start() {
     const statement_runner run;
+    if (converter.point_cloud) {
+        run(454, [] { print_line("  PointSet {"); });
+        return;
+    }
     run(222, [] { print_line("  IndexedFaceSet {"); });
     run(223, [] { print_line("  coordIndex ["); });
 }
 
-// 300-302: the ends of the face list, the face set and the separator.
+// 300-302: the ends of the face list (a point set has none), the face set
+// and the separator.
 void write_body_end() {
     const statement_runner run;
-    run(300, [] { print_line("]"); });
+    if (!converter.point_cloud) run(300, [] { print_line("]"); });
     run(301, [] { print_line("}"); });
     run(302, [] { print_line("  }"); });
 }
@@ -85,6 +101,7 @@ void write_body_end() {
 const output_writer inventor_writer = {
     .name = "iv",
     .extension = ".iv",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
     .open_line = 95,
@@ -102,4 +119,10 @@ const output_writer inventor_writer = {
     .write_list_start = write_list_start,
     .write_list_end = write_list_end,
     .list_entry_line = 434,
+    .facet_line = 0,
+    .facet_text = nullptr,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };

@@ -24,16 +24,12 @@ struct output_file {
     bool put = false;      // put in place
 };
 
-// By the writer's place in output_writers.
-output_file outputs[output_writers_count];
+// By the writer's place in the table.
+output_file outputs[output_writers_most];
 
 std::string os_name(const byte_string* name) { return handle_os_name(name->bytes, name->length); }
 
-output_file& output_of(const output_writer& writer) {
-    int32_t place = 0;
-    while (output_writers[place] != &writer) ++place;
-    return outputs[place];
-}
+output_file& output_of(const output_writer& writer) { return outputs[output_writers_place(writer)]; }
 
 // The folder part of a name, with its slash ("" for the current folder).
 std::string folder_of(const std::string& name) {
@@ -105,6 +101,14 @@ void output_open(const output_writer& writer) {
                            &output.written);
 }
 
+void output_discard(const output_writer& writer) {
+    if (error_is_pending()) return;
+    channel_close_discarding(writer.channel);
+    output_file& output = output_of(writer);
+    if (!output.written.empty() && temporary_listed(output.written)) temporary_remove(output.written);
+    output = output_file{};
+}
+
 void outputs_put_in_place() {
     if (error_is_pending()) return;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
@@ -146,7 +150,7 @@ int32_t outputs_in_place() {
 void outputs_discard() {
     if (error_is_pending()) return;
     channel_close_discarding(ply_input_channel);
-    for (const output_writer* writer : output_writers) channel_close_discarding(writer->channel);
+    for (const output_writer* writer : output_writers()) channel_close_discarding(writer->channel);
     for (const output_file& output : outputs)
         if (!output.written.empty() && temporary_listed(output.written)) temporary_remove(output.written);
 }

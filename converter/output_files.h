@@ -41,6 +41,13 @@ void outputs_begin();
 // otherwise as channel_open's.
 void output_open(const output_writer& writer);
 
+// Closes a writer's channel without writing out what it still holds and
+// removes its temporary file: a chosen output the conversion turns out to
+// have nothing for (the STL file of a point cloud). It is then left out of
+// the outputs (output_writers_leave_out_facets). A file written in place
+// (a device) keeps what reached it.
+void output_discard(const output_writer& writer);
+
 // Closes the channels of the writers that are closed as they are put in
 // place (the STL file's) and puts the chosen writers' outputs in place, in
 // the order of the writers' table, unless an end of the program has been

@@ -14,7 +14,8 @@
 //   ("i , j , k , -1,"), printed with indentation on its channel, which
 //   cleans each line on the way to the file (copy_cleaning.h);
 // - a facet writer takes the STL facets: every face of n corners as n - 2
-//   triangles with their normal, 50 bytes each at a position of its file.
+//   triangles with their normal, 50 bytes each at a position of its file,
+//   or (a writer of facet lines) each as the text it makes of it.
 //
 // Between the vertex list and the face list a text writer also takes the
 // lists of colours and normals the PLY file has (record_extras.h), each
@@ -46,13 +47,15 @@ enum output_list : int32_t {
 };
 
 enum output_writer_takes : int32_t {
-    output_takes_text_lines, // vertex lines and face lines (output mode, lines cleaned)
-    output_takes_facets,     // STL facets (binary mode)
+    output_takes_text_lines,  // vertex lines and face lines (output mode, lines cleaned)
+    output_takes_facets,      // STL facets as their 50 bytes at positions (binary mode)
+    output_takes_facet_lines, // STL facets as lines of text it makes (output mode, printed as made)
 };
 
 struct output_writer {
     const char* name;      // as --formats names it: "wrl"
     const char* extension; // added to the output base: ".wrl"
+    bool by_default;       // written when no --formats is given
     int32_t channel;       // the channel it writes on, its own
     output_writer_takes takes;
     int32_t open_line;  // the statement that opens its file
@@ -76,44 +79,103 @@ struct output_writer {
     void (*write_list_start)(output_list list);
     void (*write_list_end)(output_list list);
     int32_t list_entry_line;
+    // A writer of facet lines: the statement that prints a facet, and the
+    // text of one facet made from the facet's values (facet_values: 1-3 its
+    // normal, 4-12 its corners) into text (output_facet_text_most bytes of
+    // room), its length returned; nullptr and 0 for the other writers.
+    int32_t facet_line;
+    int32_t (*facet_text)(const float* values, char* text);
+    // A text writer's own record lines, each made into text
+    // (output_line_text_most bytes of room) without its line end, its
+    // length returned (-1: no line); nullptr for a writer that takes the
+    // lines of the VRML and Inventor texts. A vertex's line from the
+    // float32 coordinates last read (vertex_x, y, z); a corner's item of a
+    // face line (corner_counter its place, from 1); the end of a face line;
+    // a list's entry from extra_value.
+    int32_t (*vertex_text)(char* text);
+    int32_t (*corner_text)(int32_t index, char* text);
+    int32_t (*face_end_text)(char* text);
+    int32_t (*list_entry_text)(output_list list, char* text);
 };
+
+// The most bytes of a writer's own record line.
+inline constexpr int32_t output_line_text_most = 256;
+
+// The most bytes of one facet's text.
+inline constexpr int32_t output_facet_text_most = 1024;
 
 // The writers of the formats, each defined in its own file.
 extern const output_writer vrml_writer;     // vrml_writer.cpp
 extern const output_writer inventor_writer; // inventor_writer.cpp
 extern const output_writer stl_writer;      // stl_writer.cpp
+extern const output_writer stl_ascii_writer; // stl_ascii_writer.cpp
+extern const output_writer obj_writer;       // obj_writer.cpp
+extern const output_writer x3d_writer;       // x3d_writer.cpp
 
-// Every format, in the order their statements run.
-inline constexpr int32_t output_writers_count = 3;
-extern const output_writer* const output_writers[output_writers_count];
+// The most rows the table of formats may have.
+inline constexpr int32_t output_writers_most = 16;
+
+// The table of formats: every writer, in the order their statements run.
+// Its first rows are the formats above; a writer defined elsewhere (a test's)
+// is added as a row after them (output_writers_add).
+struct output_writer_table {
+    const output_writer* rows[output_writers_most] = {};
+    int32_t count = 0;
+    const output_writer* const* begin() const { return rows; }
+    const output_writer* const* end() const { return rows + count; }
+};
+const output_writer_table& output_writers();
+
+// Adds a writer as the table's last row: a format of its own, chosen by its
+// name like the others. False, the table unchanged, when the table is full
+// or a row has its name, extension or channel. Before any conversion (at
+// the start of the process: a static initializer may call it).
+bool output_writers_add(const output_writer* writer);
+
+// The place of a writer in the table.
+int32_t output_writers_place(const output_writer& writer);
 
 // The most text writers a conversion may have.
-inline constexpr int32_t output_text_writers_most = output_writers_count;
+inline constexpr int32_t output_text_writers_most = output_writers_most;
 
-// The writers a conversion writes: a subset of output_writers in its order.
+// The writers a conversion writes: a subset of the table in its order.
 struct output_choice {
-    const output_writer* chosen[output_writers_count] = {};
+    const output_writer* chosen[output_writers_most] = {};
     int32_t chosen_count = 0;
-    // The chosen text writers, in order, and the facet writer (or none).
+    // The chosen text writers, in order, and the facet writer (or none: a
+    // list never picks two formats of one extension, and only the STL
+    // formats take facets).
     const output_writer* text[output_text_writers_most] = {};
     int32_t text_count = 0;
     const output_writer* facets = nullptr;
+    // Whether a chosen text writer makes its own record lines.
+    bool own_lines = false;
 };
+// The writers of the conversion: those the table writes by default until
+// output_writers_choose.
 extern output_choice output_chosen;
 
 // The writers a comma-separated list of names picks ("wrl,stl"): each name
-// once at most, at least one, in the table's order whatever the list's.
+// once at most, at least one, no two writing files of one extension, in the
+// table's order whatever the list's.
 // False, with complaint set to a line that says what is wrong, when the
 // list names anything else.
 bool output_writers_parse(const std::string& list, output_choice* choice, std::string* complaint);
 
 // Makes the writers a list picks (output_writers_parse) those a conversion
-// writes. All of them when never called. False, the choice unchanged, when
+// writes. Those written by default when never called. False, the choice unchanged, when
 // the list is refused.
 bool output_writers_choose(const std::string& list, std::string* complaint);
 
+// Leaves the facet writers out of the writers a conversion writes (a point
+// cloud has no facets); the text writers stay, in order.
+void output_writers_leave_out_facets();
+
 // The comma-separated names of every format, for messages: "wrl,iv,stl".
 std::string output_writers_names();
+
+// The comma-separated names of the formats written by default.
+std::string output_writers_default_names();
 
 // Runs a fixed part of every chosen writer, in order.
 void output_writers_run(void (*output_writer::*part)());

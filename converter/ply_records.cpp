@@ -181,6 +181,7 @@ void ply_read_extra_lists() {
     for (int32_t i = 0; i < s.extras.count; ++i) {
         const record_extra_fields& list = s.extras.lists[i];
         const bool vertices = list.element == s.layout.vertex_element;
+        s.extra_list = list.list;
         output_writers_run_list(&output_writer::write_list_start, list.list);
         run(436, [&] { s.read_position = vertices ? s.vertex_start : s.face_start; });
         counted_loop_up_taking(run, 437, s.extra_counter,

@@ -58,8 +58,11 @@ bool find_list(const ply_layout& layout, int32_t element_index, const char* cons
 
 record_extras record_extras_find(const ply_layout& layout) {
     record_extras extras;
-    if (!record_extras_kept || output_chosen.text_count == 0 || layout.vertex_element < 0 || layout.face_element < 0)
-        return extras;
+    if (!record_extras_kept || output_chosen.text_count == 0 || layout.vertex_element < 0) return extras;
+    // A point cloud's points take their colours; they have no faces and
+    // its point set no normals.
+    const bool point_cloud = converter.point_cloud;
+    if (!point_cloud && layout.face_element < 0) return extras;
     // Every text writer takes the lines of a list, or none does.
     for (int32_t k = 0; k < output_chosen.text_count; ++k) {
         const output_writer* writer = output_chosen.text[k];
@@ -69,6 +72,11 @@ record_extras record_extras_find(const ply_layout& layout) {
     static const char* const colours[3] = {"red", "green", "blue"};
     static const char* const normals[3] = {"nx", "ny", "nz"};
     record_extra_fields f;
+    if (point_cloud) {
+        if (find_list(layout, layout.vertex_element, colours, output_list_vertex_colours, &f))
+            extras.lists[extras.count++] = f;
+        return extras;
+    }
     if (find_list(layout, layout.vertex_element, colours, output_list_vertex_colours, &f) ||
         find_list(layout, layout.face_element, colours, output_list_face_colours, &f))
         extras.lists[extras.count++] = f;

@@ -64,7 +64,8 @@ struct record_extras {
 
 // The lists of a finished layout, as record_extras_kept and the text writers
 // chosen (output_chosen) allow: none without a text writer, or where one of
-// them has no parts for lists.
+// them has no parts for lists; for a point cloud (converter_state's
+// point_cloud) the colours of its vertices alone.
 record_extras record_extras_find(const ply_layout& layout);
 
 // The records a conversion's lists read, all passes together.

@@ -128,6 +128,42 @@ int32_t record_corner_item(int32_t index, char* out) {
 
 void record_print_face_end(int32_t channel) { channel_print(channel, string_from_text("-1,"), false, false, true); }
 
+namespace {
+
+void print_own(const output_writer& writer, int32_t length, const char* text, bool end_line) {
+    if (length < 0) return;
+    channel_print(writer.channel, string_from_bytes(text, length), false, false, end_line);
+}
+
+} // namespace
+
+void record_print_own_vertex_line(const output_writer& writer) {
+    char text[output_line_text_most];
+    print_own(writer, writer.vertex_text(text), text, true);
+}
+
+void record_print_own_corner(const output_writer& writer, int32_t index) {
+    char text[output_line_text_most];
+    print_own(writer, writer.corner_text(index, text), text, false);
+}
+
+void record_print_own_face_end(const output_writer& writer) {
+    char text[output_line_text_most];
+    print_own(writer, writer.face_end_text(text), text, true);
+}
+
+void record_print_own_extra_line(const output_writer& writer) {
+    char text[output_line_text_most];
+    print_own(writer, writer.list_entry_text(converter.extra_list, text), text, true);
+}
+
+void record_print_facet() {
+    const output_writer& writer = *output_chosen.facets;
+    char text[output_facet_text_most];
+    const int32_t length = writer.facet_text(converter.facet_values, text);
+    channel_print(writer.channel, string_from_bytes(text, length), false, false, false);
+}
+
 void record_io_channels::get(double position, void* bytes, int32_t count) const {
     byte_region region;
     channel_get(ply_input_channel, round_to_integer(position), byte_region_make(bytes, count, &region), true);
@@ -224,10 +260,12 @@ void record_io_held::print_record_line_slowly(int32_t text, int32_t n, void (*pr
 }
 
 void record_io_held::print_extra_line(int32_t text) {
+    if (own_line(text)) return print_own_extra_line(text);
     print_record_line<record_extra_line_text, record_print_extra_line>(text);
 }
 
 bool record_io_held::put_extra_line_at_once() {
+    if (output_chosen.own_lines) return false;
     const int32_t n = make_line(record_extra_line_text);
     if (!texts_have_room(n)) return false;
     put_on_texts(line_, n);
@@ -236,7 +274,29 @@ bool record_io_held::put_extra_line_at_once() {
 }
 
 void record_io_channels::print_extra_line(int32_t text) const {
-    record_print_extra_line(output_chosen.text[text]->channel);
+    const output_writer& writer = *output_chosen.text[text];
+    if (writer.list_entry_text != nullptr) return record_print_own_extra_line(writer);
+    record_print_extra_line(writer.channel);
+}
+
+void record_io_held::print_facet() {
+    by_channels([] { record_print_facet(); });
+}
+
+void record_io_held::print_own_vertex_line(int32_t text) {
+    by_channels([&] { record_print_own_vertex_line(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_corner(int32_t text, int32_t index) {
+    by_channels([&] { record_print_own_corner(*output_chosen.text[text], index); });
+}
+
+void record_io_held::print_own_face_end(int32_t text) {
+    by_channels([&] { record_print_own_face_end(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_extra_line(int32_t text) {
+    by_channels([&] { record_print_own_extra_line(*output_chosen.text[text]); });
 }
 
 void record_io_held::make_item(int32_t index) { item_length_ = record_corner_item(index, item_); }
@@ -248,6 +308,7 @@ void record_io_held::print_item_slowly(int32_t text, int32_t index, int32_t n) {
 }
 
 void record_io_held::print_face_end(int32_t text) {
+    if (own_line(text)) return print_own_face_end(text);
     if (text_fits(text, record_face_end_length)) return text_put(text, record_face_end_text, record_face_end_length);
     if (error_is_pending()) return;
     by_channels([&] { record_print_face_end(text_channel(text)); });

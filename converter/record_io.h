@@ -59,6 +59,18 @@ inline constexpr int32_t record_face_end_length = 5;
 // The end of a face line: "-1," and the line end.
 void record_print_face_end(int32_t channel);
 
+// The facet in facet_values printed on the facet writer's channel as the
+// text its writer makes of it (a writer of facet lines).
+void record_print_facet();
+
+// The record lines of a text writer that makes its own (output_writer's
+// vertex_text and the others), printed on its channel: a vertex line, a
+// corner item, a face line's end, a list's entry line.
+void record_print_own_vertex_line(const output_writer& writer);
+void record_print_own_corner(const output_writer& writer, int32_t index);
+void record_print_own_face_end(const output_writer& writer);
+void record_print_own_extra_line(const output_writer& writer);
+
 struct record_io_channels {
     statement_runner run;
 
@@ -78,11 +90,22 @@ struct record_io_channels {
     // Statement by statement: never several values in one go.
     bool put_stl_values(double, const float*, int32_t) const { return false; }
     // The record lines on text writer `text` (its place in output_chosen.text).
-    void print_vertex_line(int32_t text) const { record_print_vertex_line(output_chosen.text[text]->channel); }
-    void print_corner(int32_t text, int32_t index) const {
-        record_print_corner(output_chosen.text[text]->channel, index);
+    void print_vertex_line(int32_t text) const {
+        const output_writer& writer = *output_chosen.text[text];
+        if (writer.vertex_text != nullptr) return record_print_own_vertex_line(writer);
+        record_print_vertex_line(writer.channel);
     }
-    void print_face_end(int32_t text) const { record_print_face_end(output_chosen.text[text]->channel); }
+    void print_corner(int32_t text, int32_t index) const {
+        const output_writer& writer = *output_chosen.text[text];
+        if (writer.corner_text != nullptr) return record_print_own_corner(writer, index);
+        record_print_corner(writer.channel, index);
+    }
+    void print_face_end(int32_t text) const {
+        const output_writer& writer = *output_chosen.text[text];
+        if (writer.face_end_text != nullptr) return record_print_own_face_end(writer);
+        record_print_face_end(writer.channel);
+    }
+    void print_facet() const { record_print_facet(); }
     // The entry line of a list of colours or normals (record_extras.h).
     void print_extra_line(int32_t text) const;
 };
@@ -149,11 +172,13 @@ public:
         return true;
     }
     void print_vertex_line(int32_t text) {
+        if (own_line(text)) return print_own_vertex_line(text);
         print_record_line<record_vertex_line_text, record_print_vertex_line>(text);
     }
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
     void print_corner(int32_t text, int32_t index) {
+        if (own_line(text)) return print_own_corner(text, index);
         // Every text writer after the first takes the item the first took
         // just before.
         if (text == 0 || item_length_ == 0) make_item(index);
@@ -163,6 +188,23 @@ public:
         print_item_slowly(text, index, n);
     }
     void print_face_end(int32_t text);
+    // A facet's text, through the channel operations.
+    void print_facet();
+
+    // Whether text writer `text` makes its own record lines: they go
+    // through the channel operations, and no line is put on every text in
+    // one move.
+    static bool own_line(int32_t text) {
+        return output_chosen.own_lines && output_chosen.text[text]->vertex_text != nullptr;
+    }
+    // The own lines through the channel operations. Out of line: the
+    // records taken in memory are flattened into one function, and these
+    // (never taken with the formats of the VRML and Inventor lines alone)
+    // would only crowd it.
+    void print_own_vertex_line(int32_t text);
+    void print_own_corner(int32_t text, int32_t index);
+    void print_own_face_end(int32_t text);
+    void print_own_extra_line(int32_t text);
 
     // Whether nothing waits: no runtime error pending and no event.
     bool quiet() const {
@@ -368,4 +410,6 @@ struct record_io_quiet {
     bool put_stl_values(double position, const float* values, int32_t count) const {
         return held.put_stl_values(position, values, count);
     }
+    // Not taken at once: a facet is taken so for a writer of STL bytes alone.
+    void print_facet() const { held.print_facet(); }
 };

@@ -104,6 +104,9 @@ inline void record_value_from(const uint8_t* from, ply_type type) {
 // last take leaves them.
 inline void record_take_coordinates_from(const uint8_t* record, float* const targets[3]) {
     const ply_vertex_fields& f = converter.layout.vertex;
+    // Unrolled: once for every corner of every facet, and the compiler's
+    // own choice changes with the size of the function it lands in.
+#pragma GCC unroll 3
     for (int32_t k = 0; k < 3; ++k) {
         record_value_from(record + (f.offset[k] - f.coordinates_first), f.type[k]);
         record_take_coordinate(k, *targets[k]);
@@ -198,6 +201,12 @@ void record_facet_normal_and_stl(Io& io) {
     io.step(280, [&] { v[1] = s.normal_x; });
     io.step(281, [&] { v[2] = s.normal_y; });
     io.step(282, [&] { v[3] = s.normal_z; });
+    // A writer of facet lines prints the facet as its text.
+    const output_writer& writer = *output_chosen.facets;
+    if (writer.takes == output_takes_facet_lines) {
+        io.step(writer.facet_line, [&] { io.print_facet(); });
+        return;
+    }
 
     // 284-287: the twelve values into the STL file, one pass each; where
     // the Io puts the values of the passes left in one go, those passes are
@@ -237,7 +246,9 @@ inline bool record_facet_at_once(record_io_held& io) {
                                 record_corner_position(s.corner_vertex_3)};
     const int32_t x_to_first = f.coordinates_first - f.offset[0];
     const double record_first[3] = {corner_x[0] + x_to_first, corner_x[1] + x_to_first, corner_x[2] + x_to_first};
-    if (!io.quiet() || !io.stl_room_has(s.stl_position, stl_facet_bytes)) return false;
+    if (output_chosen.facets->takes != output_takes_facets || !io.quiet() ||
+        !io.stl_room_has(s.stl_position, stl_facet_bytes))
+        return false;
     const uint8_t* records[3];
     for (int32_t c = 0; c < 3; ++c)
         if ((records[c] = io.held_bytes(record_first[c], f.coordinates_bytes)) == nullptr) return false;
@@ -314,7 +325,7 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     converter_state& s = converter;
     const int64_t corners = s.corner_total;
     const int32_t item_size = ply_type_size(item_type);
-    if (corners > record_corners_at_once_most || !io.quiet()) return false;
+    if (corners > record_corners_at_once_most || output_chosen.own_lines || !io.quiet()) return false;
     const uint8_t* list = corners > 0 ? io.held_bytes(s.read_position, static_cast<int32_t>(corners) * item_size)
                                       : nullptr;
     if (corners > 0 && list == nullptr) return false;

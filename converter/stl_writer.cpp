@@ -65,6 +65,7 @@ void write_facet_total() {
 const output_writer stl_writer = {
     .name = "stl",
     .extension = ".stl",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_facets,
     .open_line = 96,
@@ -82,4 +83,10 @@ const output_writer stl_writer = {
     .write_list_start = nullptr,
     .write_list_end = nullptr,
     .list_entry_line = 0,
+    .facet_line = 0,
+    .facet_text = nullptr,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };

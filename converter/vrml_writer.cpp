@@ -1,5 +1,7 @@
 // The VRML 2.0 world: one Shape whose IndexedFaceSet holds the points and
-// faces the records print on channel 13, between the fixed lines here.
+// faces the records print on channel 13, between the fixed lines here; of a
+// point cloud, a PointSet of the points (and their colours), which draws
+// them unlit in the material's emissive colour where they have none.
 #include "converter/converter_state.h"
 #include "converter/output_writer.h"
 #include "converter/text_lines.h"
@@ -25,21 +27,30 @@ void write_head() {
     run(169, [] { print_line("       Appearance {"); });
     run(170, [] { print_line("          material"); });
     run(171, [] { print_line("          Material {"); });
-    run(172, [] { print_line("            diffuseColor 0.6 0.6 0.5"); });
-    run(173, [] { print_line("            specularColor 0.8 0.8 0.9"); });
+    if (converter.point_cloud) {
+        run(450, [] { print_line("            emissiveColor 0.6 0.6 0.5"); });
+    } else {
+        run(172, [] { print_line("            diffuseColor 0.6 0.6 0.5"); });
+        run(173, [] { print_line("            specularColor 0.8 0.8 0.9"); });
+    }
     run(174, [] { print_line("          }"); });
     run(175, [] { print_line("       }"); });
     run(176, [] { print_line("       geometry"); });
-    run(177, [] { print_line("       IndexedFaceSet {"); });
+    if (converter.point_cloud) {
+        run(451, [] { print_line("       PointSet {"); });
+    } else {
+        run(177, [] { print_line("       IndexedFaceSet {"); });
+    }
     run(178, [] { print_line("          coord"); });
     run(179, [] { print_line("          Coordinate {"); });
     run(180, [] { print_line("             point    ["); });
 }
 
-// 210-212: the point list's last point and end.
+// 210-212: the point list's last point and end. A point set draws every
+// point: it has no last point of its own.
 void write_vertices_end() {
     const statement_runner run;
-    run(210, [] { print_line("0 0 0"); });
+    if (!converter.point_cloud) run(210, [] { print_line("0 0 0"); });
     run(211, [] { print_line("]"); });
     run(212, [] { print_line("}"); });
 }
@@ -69,21 +80,25 @@ void write_list_end(output_list list) {
     }
     run(413, [] { print_line("]"); });
     run(414, [] { print_line("}"); });
+    // A point set's colours are its points'.
+    if (converter.point_cloud) return;
     run(415, [list] { print_line(list == output_list_face_colours ? "colorPerVertex FALSE" : "colorPerVertex TRUE"); });
 }
 
 // 214-216: the face set's other fields and the start of the faces.
 void write_faces_start() {
+    if (converter.point_cloud) return;
     const statement_runner run;
     run(214, [] { print_line("solid FALSE"); });
     run(215, [] { print_line("creaseAngle 0.5"); });
     run(216, [] { print_line("coordIndex ["); });
 }
 
-// 294-298: the ends of the face list, the face set, the shape and the group.
+// 294-298: the ends of the face list (a point set has none), the face set,
+// the shape and the group.
 void write_body_end() {
     const statement_runner run;
-    run(294, [] { print_line("]"); });
+    if (!converter.point_cloud) run(294, [] { print_line("]"); });
     run(295, [] { print_line("  }"); });
     run(296, [] { print_line(" }"); });
     run(297, [] { print_line("]"); });
@@ -95,6 +110,7 @@ void write_body_end() {
 const output_writer vrml_writer = {
     .name = "wrl",
     .extension = ".wrl",
+    .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
     .open_line = 94,
@@ -112,4 +128,10 @@ const output_writer vrml_writer = {
     .write_list_start = write_list_start,
     .write_list_end = write_list_end,
     .list_entry_line = 433,
+    .facet_line = 0,
+    .facet_text = nullptr,
+    .vertex_text = nullptr,
+    .corner_text = nullptr,
+    .face_end_text = nullptr,
+    .list_entry_text = nullptr,
 };

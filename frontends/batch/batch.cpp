@@ -275,6 +275,7 @@ void batch_run(const batch_pair& file, const batch_run_options& run_options) {
     batch_options = run_options;
     byte_source_dash_is_standard_input(true);
     byte_source_read_variants(true);
+    converter_take_point_clouds(true);
 
     startup_options options;
     options.change_to_program_folder = false;

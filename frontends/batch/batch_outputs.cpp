@@ -7,6 +7,8 @@
 #include <climits>
 #include <map>
 
+#include "converter/output_writer.h"
+#include "runtime/console/line_input.h"
 #include "frontends/batch/batch_text.h"
 #include "runtime/files/byte_source.h"
 #include "runtime/files/handle_layer.h"
@@ -118,9 +120,11 @@ bool resolve_pair(batch_pair& pair, const std::string& output_dir, bool* in_fold
                      ": OUTBASE ends in .ply, but pairs are INPUT OUTBASE (to convert files into a folder: -o DIR)";
         return false;
     }
-    for (const char* extension : {".wrl", ".iv", ".stl"}) {
+    // The extension of any format given is dropped.
+    for (const output_writer* writer : output_writers()) {
+        const std::string extension = writer->extension;
         if (!ends_with_any_case(base, extension)) continue;
-        pair.output_base = trimmed(base.substr(0, base.size() - std::string(extension).size()));
+        pair.output_base = trimmed(base.substr(0, base.size() - extension.size()));
         if (pair.output_base.empty()) {
             *complaint = "OUTBASE " + batch_text_cause(base) + " of " + batch_text_cause(pair.input) + " is an extension alone: give a name";
             return false;

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-const char command_line_usage[] =
+std::string command_line_usage(const std::string& formats, const std::string& default_formats) {
+    return std::string(
     "usage: plyconv [--no-colours] [FILE.ply]\n"
     "                                      interactive console in a window (in the\n"
     "                                      terminal when no display can be opened);\n"
@@ -30,8 +31,10 @@ const char command_line_usage[] =
     "  -v, --verbose         print each file's console rows instead of its line\n"
     "      --log FILE        add a JSON line per INPUT to FILE (- for standard\n"
     "                        output, instead of the lines)\n"
-    "      --formats LIST    write only these formats: any of wrl,iv,stl, comma-\n"
-    "                        separated (default all three); no file for the others\n"    "      --no-colours      leave out the colours and normals of the vertices and\n"
+    "      --formats LIST    write only these formats, comma-separated, any of\n"
+    "                        ") + formats + " (default " + default_formats + ");\n" +
+    "                        no file for the others\n"
+    "      --no-colours      leave out the colours and normals of the vertices and\n"
     "                        faces (as the window and the terminal do with it)\n"
     "  -h, --help            print this help and exit\n"
     "  -V, --version         print the version and exit\n"
@@ -46,7 +49,7 @@ const char command_line_usage[] =
     "--no-colours is given. A pipe, a FIFO or /dev/fd/N is read whole; - is\n"
     "standard input (for one INPUT of a command).\n"
     "\n"
-    "OUTBASE is a name without extension (a .wrl, .iv or .stl given is dropped),\n"
+    "OUTBASE is a name without extension (the extension of a format given is dropped),\n"
     "or a folder (one that exists, or a name ending in /), which gets INPUT's\n"
     "name without .ply: plyconv --batch scans/a.ply out/ writes out/a.wrl,\n"
     "out/a.iv and out/a.stl.\n"
@@ -58,6 +61,7 @@ const char command_line_usage[] =
     "error, 3 cannot be processed, 71 no process could be started, 128+N signal\n"
     "N); 64 for a usage error, 73 when the --log file cannot be opened. See man\n"
     "plyconv.\n";
+}
 
 namespace {
 

@@ -44,8 +44,10 @@ struct command_request {
 // Reads the command line (argv[0] the program's name).
 command_request command_line_read(int argc, char** argv);
 
-// The usage text --help prints, ending with a line end.
-extern const char command_line_usage[];
+// The usage text --help prints, ending with a line end, for the formats of
+// the table (the comma-separated names of every format and of those written
+// by default: output_writers_names, output_writers_default_names).
+std::string command_line_usage(const std::string& formats, const std::string& default_formats);
 
 // Prints a usage error: "plyconv: CAUSE" and "Try 'plyconv --help'." on
 // standard error.

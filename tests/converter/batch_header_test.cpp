@@ -131,12 +131,16 @@ const header_case header_cases[] = {
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex", "element face 1",
                 "end_header"}) + triangle_body,
      {"VERTEX NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
-    {"FaceLineWithoutCountIsPassedOver",
+    // No face records: batch mode takes the vertices as a point cloud, and
+    // writes no STL file.
+    {"FaceLineWithoutCountIsAPointCloud",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 3", "element face",
                 "end_header"}) + triangle_body,
-     {"FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
+     {}, 0, 0},
     {"EndMarkerOnTheFirstLineLeavesBothCountsZero", ply_lines({"end_header"}) + triangle_body,
-     {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "CAN NOT PROCESS FILE"}, 3, 0},
+     {"VERTEX NOT FOUND!", "FACE NOT FOUND!", "The PLY file is empty: it declares no vertices and no faces",
+      "CAN NOT PROCESS FILE"},
+     3, 0},
     {"ElementDeclaredTwiceIsRefused",
      ply_lines({"ply", "format binary_little_endian 1.0", "comment", "element vertex 9", "element face 7",
                 "element vertex 3", "element face 1", "end_header"}) + triangle_body,
@@ -170,6 +174,8 @@ TEST_P(BatchHeader, RowsStatusAndFiles) {
     if (c.status == 3) {
         // The early end: nothing written, no temporary file left.
         EXPECT_EQ(folder.names(), std::vector<std::string>{"in.ply"});
+    } else if (c.stl_size == 0) {
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.wrl"}));
     } else {
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.ply", "out.iv", "out.stl", "out.wrl"}));
     }

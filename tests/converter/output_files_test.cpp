@@ -59,7 +59,7 @@ void write_outputs() {
     string_assign(&s.inventor_name, string_from_text("out.iv"));
     string_assign(&s.stl_name, string_from_text("out.stl"));
     outputs_begin();
-    for (const output_writer* writer : output_writers) output_open(*writer);
+    for (const output_writer* writer : output_writers()) output_open(*writer);
     channel_print(vrml_writer.channel, string_from_text("new VRML"), false, false, false);
     channel_print(inventor_writer.channel, string_from_text("new Inventor"), false, false, false);
     char stl[] = "new STL";

@@ -17,7 +17,7 @@ std::string chosen_names() {
 struct choose_all_again {
     ~choose_all_again() {
         std::string complaint;
-        output_writers_choose(output_writers_names(), &complaint);
+        output_writers_choose(output_writers_default_names(), &complaint);
     }
 };
 
@@ -35,6 +35,8 @@ TEST(OutputWriters, ListsPickTheirWritersInTheTablesOrder) {
         {"iv", "iv", 1, false},
         {"iv,wrl", "wrl,iv", 2, false},
         {"stl,wrl", "wrl,stl", 1, true},
+        {"stla,wrl", "wrl,stla", 1, true},
+        {"stla", "stla", 0, true},
     };
     for (const auto& c : cases) {
         std::string complaint;
@@ -55,12 +57,13 @@ TEST(OutputWriters, ListsNamingAnythingElseAreRefusedAndChangeNothing) {
         const char* list;
         const char* complaint;
     } cases[] = {
-        {"obj", "unknown format 'obj'; the formats are wrl,iv,stl"},
-        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl"},
+        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj,x3d"},
         {"wrl,wrl", "format 'wrl' is named twice"},
-        {"", "the list of formats has an empty name; the formats are wrl,iv,stl"},
-        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl"},
-        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl"},
+        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"stl,wrl,stla", "formats 'stl' and 'stla' both write the .stl file; choose one"},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(output_writers_choose(c.list, &complaint)) << c.list;

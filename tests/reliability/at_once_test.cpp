@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "converter/converter.h"
+#include "converter/converter_state.h"
 #include "converter/output_writer.h"
 #include "fuzz_session.h"
 #include "soak_mesh.h"
@@ -127,7 +129,7 @@ TEST(AtOnce, LargeMeshesWithColoursAndNormalsConvertAlike) {
 // chosen files and no other, the STL's length and count) hold.
 TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
     std::string complaint;
-    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl"}) {
+    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl", "stla", "wrl,iv,stla", "obj", "wrl,iv,stl,obj", "x3d,iv"}) {
         ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
         std::mt19937 random(99);
         for (int i = 0; i < 40; ++i) {
@@ -140,7 +142,59 @@ TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
         EXPECT_EQ(compare(grid_mesh(40, 7, 7, false, grid_vertex_colours)), "") << formats;
         EXPECT_EQ(compare(grid_mesh(40, 7, 8, false, grid_face_colours)), "") << formats;
     }
-    ASSERT_TRUE(output_writers_choose(output_writers_names(), &complaint)) << complaint;
+    ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
+}
+
+// A point cloud of (side + 1)^2 wavy points with uchar colours, with a face
+// element of no records or without one.
+std::string point_cloud(int side, bool face_element, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
+    const int points = (side + 1) * (side + 1);
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(points) +
+                      "\nproperty float x\nproperty float y\nproperty float z\n"
+                      "property uchar red\nproperty uchar green\nproperty uchar blue\n" +
+                      (face_element ? "element face 0\nproperty list uchar int vertex_indices\n" : "") +
+                      "end_header\n";
+    for (int v = 0; v < points; ++v) {
+        append(ply, static_cast<float>(v % (side + 1)) * 3.0f + jitter(random));
+        append(ply, static_cast<float>(v / (side + 1)) * -2.5f + jitter(random));
+        append(ply, jitter(random) * 100.0f);
+        for (int k = 0; k < 3; ++k) append(ply, static_cast<uint8_t>(random()));
+    }
+    return ply;
+}
+
+// Point clouds, taken as batch mode takes them: their points and colours in
+// memory leave what the statements leave, with the STL file left out (the
+// session checks that no STL file is made of one); with the STL format alone
+// the file is refused alike.
+TEST(AtOnce, PointCloudsConvertAlike) {
+    converter_take_point_clouds(true);
+    std::string complaint;
+    for (const char* formats : {"wrl,iv,stl", "wrl", "iv,stl", "stl", "wrl,stla", "iv,obj", "x3d"}) {
+        ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
+        for (const bool face_element : {false, true}) {
+            EXPECT_EQ(compare(point_cloud(120, face_element, 3)), "") << formats << " " << face_element;
+            EXPECT_EQ(converter.outcome, std::string(formats) == "stl" ? converter_cannot_process : converter_converted)
+                << formats;
+            EXPECT_TRUE(converter.point_cloud) << formats;
+            const std::string ply = point_cloud(40, face_element, 4);
+            EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 5)), "") << "cut, " << formats;
+        }
+    }
+    ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
+    converter_take_point_clouds(false);
+}
+
+// Where point clouds are not taken (the window and the terminal), a file
+// without faces cannot be processed, as ever, and nothing is written.
+TEST(AtOnce, PointCloudsAreRefusedWhereNotTaken) {
+    converter_take_point_clouds(false);
+    const std::string ply = point_cloud(3, true, 5);
+    EXPECT_EQ(fuzz_session_convert(reinterpret_cast<const uint8_t*>(ply.data()), ply.size()), "");
+    EXPECT_EQ(converter.outcome, converter_cannot_process);
+    EXPECT_FALSE(converter.point_cloud);
 }
 
 // The record phases alone, compared after each phase: what the phases after

@@ -2,7 +2,7 @@
 // own, and reported as its scene graph applies it: the face set's material
 // and normal bindings as the traversal finds them, and every triangle Coin
 // makes of the faces, each corner with its point, the diffuse colour of its
-// material and its normal.
+// material and its normal; of a point set, every point it draws.
 //
 //     coin_scene FILE.iv
 //
@@ -16,6 +16,8 @@
 //   corner X Y Z R G B NX NY NZ M
 //                              its point, its diffuse colour, its normal and
 //                              its material index
+//   point X Y Z R G B M        a point of a point set, its diffuse colour and
+//                              its material index
 // Exit status 0 when the file was read into a scene, 1 when it was not.
 #include <Inventor/SbColor.h>
 #include <Inventor/SoDB.h>
@@ -26,6 +28,7 @@
 #include <Inventor/errors/SoReadError.h>
 #include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoMaterial.h>
+#include <Inventor/nodes/SoPointSet.h>
 #include <Inventor/nodes/SoSeparator.h>
 
 #include <cstdio>
@@ -77,6 +80,15 @@ void corner(SoCallbackAction* action, const SoPrimitiveVertex* v) {
     const SbVec3f& n = v->getNormal();
     std::printf("corner %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %d\n", p[0], p[1], p[2], diffuse[0], diffuse[1],
                 diffuse[2], n[0], n[1], n[2], v->getMaterialIndex());
+}
+
+void point(void*, SoCallbackAction* action, const SoPrimitiveVertex* v) {
+    SbColor ambient, diffuse, specular, emission;
+    float shininess = 0, transparency = 0;
+    action->getMaterial(ambient, diffuse, specular, emission, shininess, transparency, v->getMaterialIndex());
+    const SbVec3f& p = v->getPoint();
+    std::printf("point %.9g %.9g %.9g %.9g %.9g %.9g %d\n", p[0], p[1], p[2], diffuse[0], diffuse[1], diffuse[2],
+                v->getMaterialIndex());
 }
 
 void triangle(void*, SoCallbackAction* action, const SoPrimitiveVertex* a, const SoPrimitiveVertex* b,
@@ -135,6 +147,8 @@ int main(int argc, char** argv) {
     SoCallbackAction action;
     action.addPreCallback(SoIndexedFaceSet::getClassTypeId(), at_face_set, nullptr);
     action.addTriangleCallback(SoIndexedFaceSet::getClassTypeId(), triangle, nullptr);
+    action.addPreCallback(SoPointSet::getClassTypeId(), at_face_set, nullptr);
+    action.addPointCallback(SoPointSet::getClassTypeId(), point, nullptr);
     action.apply(root);
     count_lists(root);
     root->unref();

@@ -30,7 +30,7 @@ namespace {
 
 // The scratch folder and the names of one case in it.
 struct scratch_names {
-    std::string folder, ply, base, wrl, iv, stl, temp1, temp2;
+    std::string folder, ply, base, wrl, iv, stl, temp1, temp2, obj, x3d;
 };
 
 std::string scratch_root() {
@@ -48,7 +48,8 @@ const scratch_names& names() {
             std::abort();
         }
         return scratch_names{folder,           folder + "/case.ply",  folder + "/out",       folder + "/out.wrl",
-                             folder + "/out.iv", folder + "/out.stl", folder + "/temp1.tmp", folder + "/temp2.tmp"};
+                             folder + "/out.iv", folder + "/out.stl", folder + "/temp1.tmp", folder + "/temp2.tmp",
+                             folder + "/out.obj", folder + "/out.x3d"};
     }();
     return made;
 }
@@ -225,7 +226,7 @@ std::string value_bytes(const T& value) {
 
 // Everything a run leaves that the way it ran must not change.
 struct run_trace {
-    std::string files[5]; // wrl, iv, stl, temp1, temp2: bytes, or "absent"
+    std::string files[7]; // wrl, iv, stl, temp1, temp2, obj, x3d: bytes, or "absent"
     std::string folder;   // the names the folder holds
     std::string screen_cells;
     std::string variables;
@@ -240,7 +241,11 @@ std::string outcome_faults() {
     const scratch_names& n = names();
     if (reports == 0 && s.outcome == converter_converted) {
         const int64_t facets = s.facets_written;
-        if (output_chosen.facets != nullptr) {
+        // A point cloud has no facets: its conversion writes no STL file.
+        // The binary STL file's length and count (an ASCII one has neither).
+        const bool stl_made =
+            output_chosen.facets != nullptr && output_chosen.facets->takes == output_takes_facets && !s.point_cloud;
+        if (stl_made) {
             if (file_size(n.stl) != 84 + 50 * facets)
                 fault += "the STL file is " + std::to_string(file_size(n.stl)) + " bytes for " +
                          std::to_string(facets) + " facets; ";
@@ -252,14 +257,19 @@ std::string outcome_faults() {
                          std::to_string(facets) + " facets written; ";
         }
         // Exactly the chosen formats' files.
-        const std::string* outputs[output_writers_count] = {&n.wrl, &n.iv, &n.stl};
-        for (int32_t i = 0; i < output_writers_count; ++i) {
+        const std::string* outputs[] = {&n.wrl, &n.iv, &n.stl, &n.obj, &n.x3d};
+        const output_writer* const writers[] = {&vrml_writer, &inventor_writer, &stl_writer, &obj_writer, &x3d_writer};
+        for (int32_t i = 0; i < 5; ++i) {
+            const output_writer* const writer = writers[i];
             bool chosen = false;
-            for (int32_t c = 0; c < output_chosen.chosen_count; ++c) chosen |= output_chosen.chosen[c] == output_writers[i];
+            // Its file, written by it or by another format of its extension.
+            for (int32_t c = 0; c < output_chosen.chosen_count; ++c)
+                chosen |= std::strcmp(output_chosen.chosen[c]->extension, writer->extension) == 0;
+            if (s.point_cloud && writer->takes == output_takes_facets) chosen = false;
             if (chosen && file_size(*outputs[i]) < 0)
-                fault += std::string("a converted run left no ") + output_writers[i]->extension + " file; ";
+                fault += std::string("a converted run left no ") + writer->extension + " file; ";
             if (!chosen && file_size(*outputs[i]) >= 0)
-                fault += std::string("a converted run made a ") + output_writers[i]->extension +
+                fault += std::string("a converted run made a ") + writer->extension +
                          " file of a format not chosen; ";
         }
     } else if (reports == 0 && s.outcome == converter_cannot_process) {
@@ -269,7 +279,8 @@ std::string outcome_faults() {
     }
     // However it ended: no temporary file of the run is left.
     for (const std::string& name : scratch_files())
-        if (name != "out.wrl" && name != "out.iv" && name != "out.stl") fault += "the file " + name + " is left; ";
+        if (name != "out.wrl" && name != "out.iv" && name != "out.stl" && name != "out.obj" && name != "out.x3d")
+            fault += "the file " + name + " is left; ";
     return fault;
 }
 
@@ -307,8 +318,8 @@ run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
     trace.fault = finish_case(data, size, c);
     trace.fault += outcome_faults();
     const scratch_names& n = names();
-    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2};
-    for (int i = 0; i < 5; ++i)
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d};
+    for (int i = 0; i < 7; ++i)
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
     trace.folder = joined(scratch_files());
     trace.screen_cells.assign(reinterpret_cast<const char*>(screen.cells), 2u * screen.columns * screen.rows);
@@ -380,8 +391,8 @@ run_trace traced_records(const uint8_t* body, size_t size, int64_t vertex_count,
     ply_read_faces();
     trace.variables += fuzz_session_variables() + channel_states();
     trace.fault = finish_case(body, size, c);
-    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2};
-    for (int i = 0; i < 5; ++i)
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d};
+    for (int i = 0; i < 7; ++i)
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
     trace.reports = std::to_string(reports) + " " + last_box;
     return trace;
@@ -392,8 +403,8 @@ std::string trace_differences(const run_trace& fast, const run_trace& stepwise) 
     std::string fault;
     if (!fast.fault.empty()) fault += "run at once: " + fast.fault;
     if (!stepwise.fault.empty()) fault += "run statement by statement: " + stepwise.fault;
-    const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary"};
-    for (int i = 0; i < 5; ++i)
+    const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary", "OBJ", "X3D"};
+    for (int i = 0; i < 7; ++i)
         if (fast.files[i] != stepwise.files[i]) fault += std::string("the ") + file_names[i] + " file differs; ";
     if (fast.folder != stepwise.folder) fault += "the files in the folder differ: " + fast.folder + "/ " + stepwise.folder + "; ";
     if (fast.screen_cells != stepwise.screen_cells) fault += "the screen differs; ";

@@ -70,6 +70,9 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
+// The world a reader wrote back, as a reading of it.
+void read_world(const std::string& text, vrml_reading* reading);
+
 } // namespace
 
 vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string& name) {
@@ -88,13 +91,40 @@ vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string&
         reading.complaint += "view3dscene ended with " + std::to_string(run.status) + ": " + run.err;
         return reading;
     }
-    const std::vector<std::string> words = vrml_words(run.out);
+    read_world(run.out, &reading);
+    return reading;
+}
+
+vrml_reading read_with_tovrmlx3d(const temp_folder& folder, const std::string& name) {
+    vrml_reading reading;
+    const std::string home = folder.path() + "/tovrmlx3d-home";
+    const batch_result run = run_command(folder, {"env", "-u", "DISPLAY", "HOME=" + home, "tovrmlx3d", name}, 120);
+    reading.available = run.status != -1 && run.status != 127;
+    if (!reading.available) return reading;
+    // Its complaints about the file are warnings on standard error.
+    for (const std::string& line : lines_of(run.err))
+        if (line.find("Warning") != std::string::npos || line.find("Error") != std::string::npos)
+            reading.complaint += line + "\n";
+    if (run.status != 0) {
+        reading.complaint += "tovrmlx3d ended with " + std::to_string(run.status) + ": " + run.err;
+        return reading;
+    }
+    read_world(run.out, &reading);
+    return reading;
+}
+
+namespace {
+
+void read_world(const std::string& text, vrml_reading* out) {
+    vrml_reading& reading = *out;
+    const std::vector<std::string> words = vrml_words(text);
     if (!triples_after(words, "Coordinate", "point", &reading.points)) {
         reading.complaint += "no Coordinate node read back";
-        return reading;
+        return;
     }
     triples_after(words, "Color", "color", &reading.colours);
     triples_after(words, "Normal", "vector", &reading.normals);
+    reading.point_set = std::find(words.begin(), words.end(), "PointSet") != words.end();
     reading.colour_per_vertex = value_of(words, "colorPerVertex") != "FALSE";
     reading.normal_per_vertex = value_of(words, "normalPerVertex") != "FALSE";
     for (size_t i = 0; i + 1 < words.size(); ++i) {
@@ -112,8 +142,9 @@ vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string&
         break;
     }
     reading.read = true;
-    return reading;
 }
+
+} // namespace
 
 coin_reading read_with_coin(const temp_folder& folder, const std::string& name) {
     coin_reading reading;
@@ -136,6 +167,12 @@ coin_reading read_with_coin(const temp_folder& folder, const std::string& name) 
             words >> reading.diffuse_colours;
         } else if (word == "normals") {
             words >> reading.normals;
+        } else if (word == "point") {
+            coin_corner c;
+            for (double& v : c.point) words >> v;
+            for (double& v : c.colour) words >> v;
+            words >> c.material;
+            reading.points.push_back(c);
         } else if (word == "triangle") {
             reading.triangles.emplace_back();
             for (coin_corner& c : reading.triangles.back()) {
@@ -188,6 +225,10 @@ std::vector<size_t> vertices_at(const mesh_points& vertices, const std::array<do
 }
 
 } // namespace
+
+void expect_triples_close(const mesh_points& got, const mesh_points& expected, const std::string& what) {
+    expect_triples(got, expected, what);
+}
 
 void expect_vrml_holds(const vrml_reading& vrml, const mesh_points& vertices, const mesh_faces& faces,
                        const std::string& colour_kind, const mesh_points& colours, const mesh_points& normals) {

@@ -22,11 +22,17 @@ struct vrml_reading {
     mesh_points normals;         // the Normal node's vectors; empty without one
     bool normal_per_vertex = true;
     mesh_faces faces;            // coordIndex, cut at each -1
+    bool point_set = false;      // the world's geometry is a PointSet
 };
 
 // Reads the VRML file at name (relative to the folder) with view3dscene
 // --write, its settings and log in the folder.
 vrml_reading read_with_view3dscene(const temp_folder& folder, const std::string& name);
+
+// Reads an X3D file (XML encoding) with tovrmlx3d, which writes it back in
+// the classic encoding, read as above (the first Coordinate, Color and
+// Normal nodes, the first coordIndex).
+vrml_reading read_with_tovrmlx3d(const temp_folder& folder, const std::string& name);
 
 // One corner of a triangle Coin made of a face set.
 struct coin_corner {
@@ -44,10 +50,16 @@ struct coin_reading {
     size_t diffuse_colours = 0;      // the material's diffuse colours
     size_t normals = 0;              // the normals in effect at the face set
     std::vector<std::array<coin_corner, 3>> triangles;
+    std::vector<coin_corner> points; // the points a point set draws (no normal)
 };
 
 // Reads the Inventor file at name (relative to the folder) with Coin.
 coin_reading read_with_coin(const temp_folder& folder, const std::string& name);
+
+// Triples read back that match those expected one for one, each within half
+// a unit of the fourth decimal (and of a float32's rounding); what names
+// them in a failure.
+void expect_triples_close(const mesh_points& got, const mesh_points& expected, const std::string& what);
 
 // What the readers must find of a mesh with colours and normals (colours of
 // the kind "vertex", "face" or "none", each component from 0 to 1; normals

@@ -13,6 +13,7 @@
 #include "converter/phases.h"
 #include "runtime/errors/errors.h"
 #include "runtime/errors/run_state.h"
+#include "runtime/files/byte_source.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/chained_start.h"
 #include "runtime/program/statement.h"
@@ -90,6 +91,16 @@ void leave_out_facets() {
     show_message_box(note, box_ok);
 }
 
+// 99: the row that says why the input was refused as it was read. True
+// when it was.
+bool print_input_refusal() {
+    const std::string& why = byte_source_refusal();
+    if (why.empty()) return false;
+    // The row may quote bytes of the file.
+    converter_print_row({converter_without_bell_bytes(string_from_bytes(why.data(), static_cast<int32_t>(why.size())))});
+    return true;
+}
+
 // 157: the early end. False: the conversion goes no further.
 bool cannot_process(const statement_runner& run) {
     run(157, [] { converter_print_row("CAN NOT PROCESS FILE"); });
@@ -154,6 +165,9 @@ bool convert() {
     // The input is only ever read: a missing file is an error, not a new
     // empty file.
     run(93, [&] { channel_open_for_reading(&s.input_name, ply_input_channel); });
+    // 99: an input refused as it was read (batch mode reads every variant
+    // of the format, and refuses there what none of them can hold).
+    if (run(99, [] { return print_input_refusal(); })) return cannot_process(run);
     // From here an end from the console cuts a conversion short, and says
     // so in the status (run_end_code). Relaxed: read by the exit sequence
     // after this thread parks.

@@ -213,6 +213,9 @@ bool first_line_is_ply(const std::string& head) {
 // line is not "ply" gets one short line that says what it looks like; a
 // stream, read already, only when the converter said so.
 std::string cannot_process_cause() {
+    // Refused as it was read (damaged gzip data, say, whose first bytes are
+    // no PLY header either): the cause whole, where the rows would wrap it.
+    if (!byte_source_refusal().empty()) return "CAN NOT PROCESS FILE: " + byte_source_refusal();
     const std::string head = input_head();
     if (!head.empty() && !first_line_is_ply(head))
         return "not a PLY file: " + batch_text_file_kind(reinterpret_cast<const uint8_t*>(head.data()), head.size());

@@ -49,7 +49,7 @@ std::string command_line_usage(const std::string& formats, const std::string& de
     "--no-colours is given. A pipe, a FIFO or /dev/fd/N is read whole; - is\n"
     "standard input (for one INPUT of a command).\n"
     "\n"
-    "OUTBASE is a name without extension (the extension of a format given is dropped),\n"
+    "OUTBASE is a name without extension (a format's extension given is dropped),\n"
     "or a folder (one that exists, or a name ending in /), which gets INPUT's\n"
     "name without .ply: plyconv --batch scans/a.ply out/ writes out/a.wrl,\n"
     "out/a.iv and out/a.stl.\n"

@@ -38,11 +38,16 @@ constexpr char not_ply_stream[] = "neither a PLY file nor gzip data";
 constexpr char not_ply_gzip[] = "the gzip data holds no PLY file";
 
 // Why a pull failed: nothing when the program is ending (no error is
-// raised then).
+// raised then). A refusal is the input's own fault (gzip data damaged or
+// cut short), not the system's: it is no runtime error.
 struct pull_failure {
     bool stopped = false;
     std::string cause;
+    bool refused = false;
 };
+
+// Why the input last opened was refused for what it holds.
+std::string refusal;
 
 // Copies what the pull gives into a new private file: as it comes, or as a
 // PLY file of any variant rewritten as binary little-endian (refusing
@@ -71,13 +76,15 @@ bool copy_into_spool(const std::string& given, ply_pull pull, bool as_ply, const
     }
     handle_os.close(copy.handle);
     if (result.outcome == ply_copy_refused) {
-        raise_because(error_path_file_access_error,
-                      given + ": " + (result.not_ply ? std::string(not_ply) + ": " : std::string()) + result.fault);
+        refusal = (result.not_ply ? std::string(not_ply) + ": " : std::string()) + result.fault;
     } else if (result.outcome == ply_copy_push_failed) {
         raise_because(error_path_file_access_error, copy_cause(copy.status, copy.out_of_room, given, folder));
     } else {
         const pull_failure failed = failure_of_pull();
-        if (!failed.stopped) raise_because(error_path_file_access_error, failed.cause);
+        if (failed.refused)
+            refusal = failed.cause;
+        else if (!failed.stopped)
+            raise_because(error_path_file_access_error, failed.cause);
     }
     return false;
 }
@@ -101,7 +108,7 @@ bool copy_stream(int64_t handle, const std::string& given, byte_source* source) 
     input_gzip_pull gzip;
     gzip.inner = input_stream_pull_of(&stream);
     return copy_into_spool(given, input_gzip_pull_of(&gzip), true, not_ply_gzip, [&] {
-        return gzip.fault.empty() ? stream_failure() : pull_failure{false, given + ": " + gzip.fault};
+        return gzip.fault.empty() ? stream_failure() : pull_failure{false, gzip.fault, true};
     }, source);
 }
 
@@ -132,7 +139,7 @@ bool copy_file_if_needed(const std::string& name, byte_source* source) {
         input_gzip_pull gzip;
         gzip.inner = input_file_pull_of(&file);
         copied = copy_into_spool(name, input_gzip_pull_of(&gzip), true, not_ply_gzip, [&] {
-            return gzip.fault.empty() ? file_failure() : pull_failure{false, name + ": " + gzip.fault};
+            return gzip.fault.empty() ? file_failure() : pull_failure{false, gzip.fault, true};
         }, source);
     } else {
         copied = copy_into_spool(name, input_file_pull_of(&file), true, not_ply_stream, file_failure, source);
@@ -147,8 +154,11 @@ void byte_source_dash_is_standard_input(bool on) { dash_is_standard_input = on; 
 
 void byte_source_read_variants(bool on) { read_variants = on; }
 
+const std::string& byte_source_refusal() { return refusal; }
+
 bool byte_source_open(const std::string& name, byte_source* source) {
     *source = byte_source{};
+    refusal.clear();
     source->name = name;
     if (dash_is_standard_input && name == byte_source_standard_input_name)
         return copy_stream(standard_input_handle, "standard input", source);

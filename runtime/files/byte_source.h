@@ -64,11 +64,20 @@ struct byte_source {
 // the stream back end copies the stream whole and points source->name at the
 // copy. False when it raised a runtime error (naming the path: 68 for a
 // name that is neither file nor stream, 75 for a stream or a copy that
-// fails and for an input refused while it was copied, with its cause) or
-// stopped because the program is ending (no error). A warning about the
+// fails, with its cause), when it refused the input for what it holds (no
+// error: byte_source_refusal says why), or when it stopped because the
+// program is ending (no error). A warning about the
 // input (values beyond a record's declared ones) is printed as one line on
 // standard error.
 bool byte_source_open(const std::string& name, byte_source* source);
+
+// Why the input last given to byte_source_open was refused for what it
+// holds, not for a fault of the system: a PLY file of another variant that
+// cannot be read (the element, record and property named), gzip data
+// damaged or cut short (zlib's reason), a stream that begins as no PLY
+// file. Empty when it was not refused. The input cannot be converted: the
+// converter says so as it says it of a header it cannot read.
+const std::string& byte_source_refusal();
 
 // Lets go of what byte_source_open kept for the open: once the channel has
 // opened the copy, the copy lives as long as the channel.

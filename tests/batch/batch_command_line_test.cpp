@@ -209,7 +209,11 @@ const line_case line_cases[] = {
     {"EscapeInACause", {"--batch", "m\x1b[2J.ply"}, 2,
      "plyconv: m\\x1b[2J.ply: runtime error 53 at line 93: File not found (no file m\\x1b[2J.ply)\n", {}, out_none},
     // A file that is not PLY: one short line naming what it looks like.
-    {"GzipIsNotPly", {"--batch", "g.ply", "g"}, 3, "plyconv: g.ply: not a PLY file: gzip data\n", {}, out_none},
+    // gzip data is inflated on the way in: what it holds is judged.
+    {"GzipHoldingNoPly", {"--batch", "g.ply", "g"}, 3,
+     "plyconv: g.ply: CAN NOT PROCESS FILE: the gzip data holds no PLY file: it begins with 07 85 80 42 45 06 46 "
+     "45, not with \"ply\"\n",
+     {}, out_none},
     {"ElfIsNotPly", {"--batch", "-q", "elf", "e"}, 3, "plyconv: elf: not a PLY file: ELF executable\n", {}, out_none},
     {"TextIsNotPly", {"--batch", "notes.txt", "n"}, 3, "plyconv: notes.txt: not a PLY file: text\n", {}, out_none},
     {"BinaryIsNotPly", {"--batch", "raw.bin", "r"}, 3, "plyconv: raw.bin: not a PLY file: binary data\n", {}, out_none},

@@ -202,9 +202,12 @@ TEST_F(PlyVariants, ALittleEndianFileIsReadWhereItLiesAndOnlyInBatchModeAreOther
 }
 
 TEST_F(PlyVariants, AStreamThatBeginsAsNoPlyFileIsRefusedBeforeItIsCopied) {
+    // Refused for what it holds, not for a fault of the system: no runtime
+    // error, the channel left unopened, the refusal saying why.
     channel_open_for_reading(str("/dev/zero"), 12);
-    EXPECT_EQ(std::string(error_state.error_cause), "/dev/zero: neither a PLY file nor gzip data: it begins with 00 00 00 00 00 00 00 00, not with \"ply\"");
-    EXPECT_EQ(take_error(), 75);
+    EXPECT_FALSE(error_is_pending());
+    EXPECT_EQ(byte_source_refusal(),
+              "neither a PLY file nor gzip data: it begins with 00 00 00 00 00 00 00 00, not with \"ply\"");
     EXPECT_EQ(channel_next_free(), 1);
 }
 
@@ -333,11 +336,13 @@ TEST_P(VariantRefusal, EndsWithTheCauseNamingTheFileAndWritesNothing) {
     temp_folder folder;
     folder.write("in.ply", GetParam().ply);
     const batch_result run = run_batch(folder, "in.ply", "out");
-    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    // Cannot be processed, as a header that cannot be read: status 3, the
+    // cause on the file's one line.
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
     const std::vector<std::string> lines = lines_of(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_EQ(lines[0].rfind("plyconv: in.ply: runtime error 75 at line 93: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("(in.ply: " + GetParam().cause + ")"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].rfind("plyconv: in.ply: CAN NOT PROCESS FILE: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(GetParam().cause), std::string::npos) << lines[0];
     EXPECT_EQ(folder.names(), std::vector<std::string>{"in.ply"});
 }
 

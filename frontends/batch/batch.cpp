@@ -230,7 +230,10 @@ batch_report run_report(int32_t status) {
     report.input = batch_file.input;
     report.status = status;
     if (converter.outcome == converter_converted) {
+        report.point_cloud = converter.point_cloud;
         for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
+            // A point cloud has no facets: its facet writers wrote nothing.
+            if (converter.point_cloud && output_chosen.chosen[i]->takes != output_takes_text_lines) continue;
             const byte_string* name = output_chosen.chosen[i]->file_name();
             report.outputs.emplace_back(reinterpret_cast<const char*>(name->bytes), static_cast<size_t>(name->length));
         }

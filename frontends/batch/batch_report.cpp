@@ -22,7 +22,9 @@ std::string count_of(int64_t count, const char* one, const char* many) {
 
 std::string batch_report_line(const batch_report& report) {
     std::string line = batch_text_shown(report.input) + ": " + count_of(report.vertices, "vertex", "vertices") +
-                       ", " + count_of(report.faces, "face", "faces") + " ->";
+                       (report.point_cloud ? std::string(", a point cloud (no faces, no STL)")
+                                           : ", " + count_of(report.faces, "face", "faces")) +
+                       " ->";
     for (const std::string& output : report.outputs) line += " " + batch_text_shown(output);
     return line + " (" + seconds_text(report.seconds, "%.2f") + " s)";
 }
@@ -52,7 +54,7 @@ std::string batch_report_json(const batch_report& report) {
             ", \"exit_status\": " + std::to_string(report.status) + ", \"cause\": " +
             (report.cause.empty() ? std::string("null") : batch_text_json(batch_text_cause(report.cause))) +
             ", \"vertices\": " + std::to_string(report.vertices) + ", \"faces\": " + std::to_string(report.faces) +
-            ", \"facets\": " + std::to_string(report.facets) + ", \"bytes_read\": " +
+            ", \"point_cloud\": " + (report.point_cloud ? "true" : "false") + ", \"facets\": " + std::to_string(report.facets) + ", \"bytes_read\": " +
             std::to_string(report.bytes_read) + ", \"seconds\": " + seconds_text(report.seconds, "%.3f") + "}";
     return json;
 }

@@ -13,13 +13,15 @@ struct batch_report {
     std::string cause;                // why it did not convert, as bytes; empty when it did
     int64_t vertices = 0;             // records the header declares
     int64_t faces = 0;
+    bool point_cloud = false;         // converted as a point cloud: vertices, no faces, no STL
     int64_t facets = 0;               // STL facets written (the faces fanned into triangles)
     int64_t bytes_read = 0;           // the input's length once its records were reached, else the header bytes read
     double seconds = 0;               // from the run's start to its end
 };
 
 // "knot.ply: 1536 vertices, 3072 faces -> knot.wrl knot.iv knot.stl (0.02 s)",
-// without a line end, for a file that converted. Names are shown as
+// without a line end, for a file that converted; for a point cloud
+// "scan.ply: 3 vertices, a point cloud (no faces, no STL) -> scan.wrl scan.iv (0.00 s)". Names are shown as
 // batch_text_shown shows them (any byte outside printable ASCII as \xNN).
 std::string batch_report_line(const batch_report& report);
 

@@ -55,7 +55,13 @@ std::string times_masked(const std::string& out) {
         if (close == std::string::npos) break;
         const std::string inside = out.substr(open + 2, close - open - 2);
         const bool time = !inside.empty() && inside.find_first_not_of("0123456789.") == std::string::npos;
-        masked += out.substr(at, open - at) + (time ? " (T" : out.substr(open, close - open));
+        if (!time) {
+            // Another bracket ("(no faces, no STL)"): the time comes later.
+            masked += out.substr(at, open + 2 - at);
+            at = open + 2;
+            continue;
+        }
+        masked += out.substr(at, open - at) + " (T";
         at = close;
     }
     return masked + out.substr(at);
@@ -214,6 +220,10 @@ const line_case line_cases[] = {
      "plyconv: g.ply: CAN NOT PROCESS FILE: the gzip data holds no PLY file: it begins with 07 85 80 42 45 06 46 "
      "45, not with \"ply\"\n",
      {}, out_none},
+    // A point cloud: its texts, no STL, and a line that says so on each
+    // stream.
+    {"PointCloudLine", {"--batch", "cloud.ply", "p"}, 0, "plyconv: cloud.ply: a point cloud has no facets; no STL written\n",
+     {"p.iv", "p.wrl"}, out_lines, "cloud.ply: 3 vertices, a point cloud (no faces, no STL) -> p.wrl p.iv (T s)\n"},
     {"ElfIsNotPly", {"--batch", "-q", "elf", "e"}, 3, "plyconv: elf: not a PLY file: ELF executable\n", {}, out_none},
     {"TextIsNotPly", {"--batch", "notes.txt", "n"}, 3, "plyconv: notes.txt: not a PLY file: text\n", {}, out_none},
     {"BinaryIsNotPly", {"--batch", "raw.bin", "r"}, 3, "plyconv: raw.bin: not a PLY file: binary data\n", {}, out_none},
@@ -232,6 +242,7 @@ TEST_P(BatchCommandLine, EndsWithItsStatusItsLinesAndItsFiles) {
     ASSERT_EQ(::mkdir(folder.at("scans").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(folder.at("out/" + std::string(250, 'n')).c_str(), 0700), 0);
     for (const char* name : {"a.ply", "b.ply", "-q", "scans/c.ply", "scans/a.ply"}) folder.write(name, mesh);
+    folder.write("cloud.ply", ply_file(triangle, {}));
     folder.write("text.ply", "ply\nformat binary_middle_endian 1.0\nend_header\n");
     folder.write("g.ply", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "compressed");
     folder.write("elf", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10) + std::string(600, '\0'));

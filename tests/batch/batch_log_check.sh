@@ -46,6 +46,7 @@ for name, base in [(b"knot.ply", b"k"), (b"my knot.ply", b"my knot"), (b"it's.pl
     assert outputs == [base + b".wrl", base + b".iv", base + b".stl"], outputs
     assert all(os.path.getsize(o) > 0 for o in outputs)
     assert (r["vertices"], r["faces"], r["facets"], r["bytes_read"]) == (1536, 3072, 3072, size), r
+    assert r["point_cloud"] is False, r
     assert isinstance(r["seconds"], float) and 0 <= r["seconds"] < 60, r
 notes = by_input[b"notes.ply"]
 assert (notes["status"], notes["exit_status"], notes["cause"]) == ("cannot process", 3, "not a PLY file: text"), notes

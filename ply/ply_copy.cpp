@@ -36,17 +36,6 @@ std::string_view trimmed(const std::string& line) {
     return std::string_view(line).substr(start, end - start);
 }
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        const size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 // Whether the first line's bytes so far can still begin "ply": blanks, then
 // the letters in order, of either case (the converter warns of "PLY" and
@@ -109,7 +98,7 @@ void take_header(ply_copy_reader* reader, read_header* header, bool only_ply) {
             continue;
         }
         if (number == 2) {
-            const std::vector<std::string_view> words = words_of(text);
+            const std::vector<std::string_view> words = ply_words_of(text);
             if (words.size() < 2 || words[0] != "format") return;
             if (words[1] == "ascii") header->format = format_ascii;
             else if (words[1] == "binary_big_endian") header->format = format_big_endian;

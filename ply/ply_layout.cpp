@@ -23,18 +23,6 @@ constexpr type_name type_names[] = {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The words of a line, split at runs of spaces and tabs.
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        const size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
-}
 
 void set_fault(ply_layout* layout, std::string row) {
     if (layout->fault.empty()) layout->fault = std::move(row);
@@ -221,7 +209,7 @@ ply_type ply_type_named(std::string_view word) {
 void ply_layout_start(ply_layout* layout) { *layout = ply_layout{}; }
 
 void ply_layout_take_line(ply_layout* layout, std::string_view line, int64_t line_number) {
-    const std::vector<std::string_view> words = words_of(line);
+    const std::vector<std::string_view> words = ply_words_of(line);
     if (words.empty() || words[0] == "comment" || words[0] == "obj_info") return;
     if (words[0] == "element") return take_element(layout, line, words, line_number);
     if (words[0] == "property") return take_property(layout, words, line_number);
@@ -252,4 +240,16 @@ void ply_layout_classic(ply_layout* layout, uint64_t vertices, uint64_t faces) {
     layout->elements.push_back({"vertex", vertices, {}, 0, false});
     layout->elements.push_back({"face", faces, {}, 0, false});
     ply_layout_finish(layout);
+}
+
+std::vector<std::string_view> ply_words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
 }

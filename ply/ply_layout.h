@@ -38,6 +38,10 @@ inline int32_t ply_type_size(ply_type type) {
 // The type a header spells, or ply_type_none for an unknown word.
 ply_type ply_type_named(std::string_view word);
 
+// The words of a header line, split at runs of spaces and tabs; views into
+// line.
+std::vector<std::string_view> ply_words_of(std::string_view line);
+
 // The unsigned value of size little-endian bytes, whatever the host's byte
 // order (on a little-endian host this is one load).
 inline uint64_t ply_little_endian(const uint8_t* bytes, int32_t size) {

@@ -77,18 +77,13 @@ bool print_point_cloud_without_texts() {
 }
 
 // 447: a point cloud's conversion writes no facets: the facet writers'
-// files, open since the start, are discarded and left out of the outputs,
-// and a note names the file and says so.
+// files, open since the start, are discarded and left out of the outputs
+// (the front end says so once the conversion has ended).
 void leave_out_facets() {
     if (output_chosen.facets == nullptr) return;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
         if (output_chosen.chosen[i]->takes != output_takes_text_lines) output_discard(*output_chosen.chosen[i]);
     output_writers_leave_out_facets();
-    message_box_report note;
-    note.caption.assign(reinterpret_cast<const char*>(converter.input_name.bytes),
-                        static_cast<size_t>(std::max(converter.input_name.length, 0)));
-    note.text = "a point cloud has no facets; no STL written";
-    show_message_box(note, box_ok);
 }
 
 // 99: the row that says why the input was refused as it was read. True

@@ -224,6 +224,13 @@ std::string cannot_process_cause() {
     return batch_summary_cause(batch_file, batch_cannot_process, rows_printed);
 }
 
+// Whether a format that takes facets (an STL file) was chosen.
+bool facets_chosen() {
+    for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
+        if (output_chosen.chosen[i]->takes != output_takes_text_lines) return true;
+    return false;
+}
+
 // The report of this run, from the converter's record after it.
 batch_report run_report(int32_t status) {
     batch_report report;
@@ -266,6 +273,9 @@ void batch_before_exit() {
     // A runtime error has had its line; a refused file and a run ended by
     // a signal get theirs here.
     if (status == batch_cannot_process || status > 128) print_file_line(report.cause);
+    // A point cloud converted: the facet formats chosen got no file.
+    if (status == batch_converted && report.point_cloud && facets_chosen())
+        print_file_line("a point cloud has no facets; no STL written");
     if (status == batch_converted && batch_options.line_shown && !batch_options.quiet && !batch_options.verbose) {
         const std::string line = batch_report_line(report) + "\n";
         std::fwrite(line.data(), 1, line.size(), stdout);

@@ -57,7 +57,7 @@ std::string hex_of(const std::string& bytes) {
 TEST(BatchSoak, RandomMeshesConvertAsTheirBytesSay) {
     std::mt19937 random(soak_seed);
     std::deque<soak_run> running;
-    int started = 0, failed = 0, converted = 0, refused = 0, errors = 0;
+    int started = 0, failed = 0, converted = 0, refused = 0, errors = 0, clouds = 0;
 
     auto finish_oldest = [&] {
         soak_run& r = running.front();
@@ -79,6 +79,7 @@ TEST(BatchSoak, RandomMeshesConvertAsTheirBytesSay) {
         converted += expected.outcome == soak_converted;
         refused += expected.outcome == soak_cannot_process;
         errors += expected.outcome == soak_runtime_error;
+        clouds += expected.outcome == soak_point_cloud;
         running.pop_front();
     };
 
@@ -104,8 +105,9 @@ TEST(BatchSoak, RandomMeshesConvertAsTheirBytesSay) {
     EXPECT_GT(converted, soak_meshes * 6 / 10);
     EXPECT_GT(refused, 0);
     EXPECT_GT(errors, 0);
-    std::printf("soak: %d meshes, %d converted, %d refused, %d ended by a runtime error\n", soak_meshes, converted,
-                refused, errors);
+    EXPECT_GT(clouds, 0);
+    std::printf("soak: %d meshes, %d converted, %d point clouds, %d refused, %d ended by a runtime error\n",
+                soak_meshes, converted, clouds, refused, errors);
 }
 
 } // namespace

@@ -136,6 +136,9 @@ const std::vector<std::string> wrl_tail = {"]", "}", "}", "]", "}"};
 const std::vector<std::string> iv_head = {"#Inventor V2.0 ascii"};
 const std::vector<std::string> iv_middle = {"0 0 0", "]", "}", "IndexedFaceSet {", "coordIndex ["};
 const std::vector<std::string> iv_tail = {"]", "}", "}"};
+// A point cloud's texts: no "0 0 0" after its points, a point set.
+const std::vector<std::string> wrl_cloud_end = {"]", "}", "}", "}", "]", "}"};
+const std::vector<std::string> iv_cloud_end = {"]", "}", "PointSet {", "}", "}"};
 
 } // namespace
 
@@ -170,6 +173,16 @@ std::vector<std::string> soak_check(const soak_expectation& x, const child_resul
         if (stl.size() != 84 + 50 * facets) found.push_back("the STL file is not 84 + 50 x facets bytes");
         check_text("out.wrl", folder.read("out.wrl"), wrl_head, wrl_middle, wrl_tail, x, &found);
         check_text("out.iv", folder.read("out.iv"), iv_head, iv_middle, iv_tail, x, &found);
+        break;
+    }
+    case soak_point_cloud: {
+        if (run.status != 0) found.push_back("exit status " + std::to_string(run.status) + ", not 0: " + run.err);
+        if (run.err != "plyconv: in.ply: a point cloud has no facets; no STL written\n")
+            found.push_back("standard error is not the point cloud's note: " + run.err);
+        if (names != std::vector<std::string>{"in.ply", "out.iv", "out.wrl"})
+            found.push_back("the folder does not hold exactly in.ply and the two texts");
+        check_text("out.wrl", folder.read("out.wrl"), wrl_head, wrl_cloud_end, {}, x, &found);
+        check_text("out.iv", folder.read("out.iv"), iv_head, iv_cloud_end, {}, x, &found);
         break;
     }
     case soak_cannot_process: {

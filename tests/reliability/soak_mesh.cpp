@@ -139,13 +139,20 @@ soak_expectation soak_expect(const soak_mesh& mesh) {
     if (mesh.vertex_count != std::floor(mesh.vertex_count))
         return refuse("Element vertex count is not a whole number: " + mesh.vertex_text);
     if (mesh.face_count < 0) return refuse("Element face count is negative: " + std::to_string(mesh.face_count));
-    if (mesh.vertex_count == 0) x.rows_after_echo.push_back("VERTEX NOT FOUND!");
-    if (mesh.face_count == 0) x.rows_after_echo.push_back("FACE NOT FOUND!");
-    if (mesh.vertex_count == 0 || mesh.face_count == 0) {
+    // No vertices: nothing to convert, and with no faces either the file
+    // is empty. Vertices without faces: a point cloud, which batch mode
+    // converts.
+    if (mesh.vertex_count == 0) {
+        x.rows_after_echo.push_back("VERTEX NOT FOUND!");
+        if (mesh.face_count == 0) {
+            x.rows_after_echo.push_back("FACE NOT FOUND!");
+            x.rows_after_echo.push_back("The PLY file is empty: it declares no vertices and no faces");
+        }
         x.rows_after_echo.push_back("CAN NOT PROCESS FILE");
         x.outcome = soak_cannot_process;
         return x;
     }
+    if (mesh.face_count == 0) x.outcome = soak_point_cloud;
     const int64_t vertices = static_cast<int64_t>(mesh.vertex_count);
     const int64_t faces = mesh.face_count;
     if (mesh.header_bytes + vertices * 12 > size)

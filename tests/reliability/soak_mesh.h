@@ -23,7 +23,9 @@ struct soak_mesh {
 // (sometimes not finite), fractional and zero counts, and bodies cut short.
 soak_mesh soak_random_mesh(std::mt19937& random);
 
-enum soak_outcome { soak_converted, soak_cannot_process, soak_runtime_error };
+// A point cloud (vertices, no faces) converts in batch mode to its texts
+// alone.
+enum soak_outcome { soak_converted, soak_cannot_process, soak_runtime_error, soak_point_cloud };
 
 struct soak_expectation {
     soak_outcome outcome = soak_converted;

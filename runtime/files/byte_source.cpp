@@ -9,7 +9,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/errors/process_end.h"
 #include "runtime/errors/run_state.h"
-#include "runtime/files/channel_internal.h"
+#include "runtime/files/handle_layer.h"
 #include "runtime/files/input_pulls.h"
 #include "runtime/files/path_causes.h"
 
@@ -170,7 +170,7 @@ bool byte_source_open(const std::string& name, byte_source* source) {
     if (info.kind != handle_kind_other) return read_variants ? copy_file_if_needed(name, source) : true;
     int64_t stream = -1;
     if (const handle_status opened = handle_os.open_stream(name.c_str(), &stream); opened != handle_ok) {
-        raise_because(channel_open_error(opened), path_cause(opened, name, path_reading));
+        raise_because(path_open_error(opened), path_cause(opened, name, path_reading));
         return false;
     }
     const bool copied = copy_stream(stream, name, source);

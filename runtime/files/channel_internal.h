@@ -24,11 +24,7 @@ inline int32_t channel_slot_of(int32_t channel) {
     return channel < 0 ? -1 : channel_slot_of_large(channel);
 }
 
-// The runtime error of a failed open: 76 path not found, 70 permission
-// denied, 68 device unavailable, 64 bad file name, 53 for every other failure.
-int32_t channel_open_error(handle_status status);
-
-// Raises the runtime error of a failed open (channel_open_error), with the
+// Raises the runtime error of a failed open (path_open_error), with the
 // cause that names the file (path_cause of the name as the user knows it:
 // the one channel_show_next_open_as gave, else name).
 void channel_raise_open_error(handle_status status, const std::string& name, path_use use);

@@ -45,26 +45,6 @@ std::string shown_name_of(int32_t channel) {
 // Raises the error of a failed transfer with the cause that names the file.
 void raise_transfer_error(handle_status status, const std::string& shown, path_use use);
 
-} // namespace
-
-int32_t channel_open_error(handle_status status) {
-    switch (status) {
-    case handle_no_such_directory:
-        return error_path_not_found;
-    case handle_access_refused:
-    case handle_is_directory:
-        return error_permission_denied;
-    case handle_device_unavailable:
-        return error_device_unavailable;
-    case handle_bad_name:
-        return error_bad_file_name;
-    default:
-        return error_file_not_found; // no such file, too many files, any other failure
-    }
-}
-
-namespace {
-
 // A read of the first byte or a look at the length right after an open.
 int32_t open_check_error(handle_status status) {
     return handle_refused(status) ? error_permission_denied : error_path_file_access_error;
@@ -106,7 +86,7 @@ void open_and_bind(const std::string& os_name, const std::string& shown, int32_t
     int32_t slot = -1;
     if (handle_status status = handle_open(os_name, access_bits, restriction_bits, creation, &slot);
         status != handle_ok) {
-        raise_with_cause(channel_open_error(status), path_cause(status, shown, use));
+        raise_with_cause(path_open_error(status), path_cause(status, shown, use));
         return;
     }
 
@@ -152,7 +132,7 @@ int32_t channel_slot_of_large(int32_t channel) {
 }
 
 void channel_raise_open_error(handle_status status, const std::string& name, path_use use) {
-    raise_with_cause(channel_open_error(status), path_cause(status, channel_take_shown_name(name), use));
+    raise_with_cause(path_open_error(status), path_cause(status, channel_take_shown_name(name), use));
 }
 
 void channel_show_next_open_as(const std::string& shown) { next_shown = shown; }

@@ -1,6 +1,8 @@
 // Causes that name the path a failure concerns.
 #include "runtime/files/path_causes.h"
 
+#include "runtime/errors/errors.h"
+
 namespace {
 
 // The folder part of a name without its last slash; "" for a name in the
@@ -65,5 +67,21 @@ std::string path_cause(handle_status status, const std::string& name, path_use u
         return (use == path_reading ? "could not read " : "could not write ") + name;
     default:
         return std::string();
+    }
+}
+
+int32_t path_open_error(handle_status status) {
+    switch (status) {
+    case handle_no_such_directory:
+        return error_path_not_found;
+    case handle_access_refused:
+    case handle_is_directory:
+        return error_permission_denied;
+    case handle_device_unavailable:
+        return error_device_unavailable;
+    case handle_bad_name:
+        return error_bad_file_name;
+    default:
+        return error_file_not_found; // no such file, too many files, any other failure
     }
 }

@@ -27,3 +27,8 @@ enum path_use : int32_t {
 // named as the first folder of the path that does not exist (or is not a
 // folder); a refused new file by the folder that refuses it.
 std::string path_cause(handle_status status, const std::string& name, path_use use);
+
+// The runtime error of a failed open of kind status: 76 path not found, 70
+// permission denied, 68 device unavailable, 64 bad file name, 53 for every
+// other failure.
+int32_t path_open_error(handle_status status);

@@ -138,21 +138,25 @@ void print_own(const output_writer& writer, int32_t length, const char* text, bo
 } // namespace
 
 void record_print_own_vertex_line(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_vertex();
     char text[output_line_text_most];
     print_own(writer, writer.vertex_text(text), text, true);
 }
 
 void record_print_own_corner(const output_writer& writer, int32_t index) {
+    if (writer.put_vertex != nullptr) return writer.put_corner(index);
     char text[output_line_text_most];
     print_own(writer, writer.corner_text(index, text), text, false);
 }
 
 void record_print_own_face_end(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_face_end();
     char text[output_line_text_most];
     print_own(writer, writer.face_end_text(text), text, true);
 }
 
 void record_print_own_extra_line(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_list_entry(converter.extra_list);
     char text[output_line_text_most];
     print_own(writer, writer.list_entry_text(converter.extra_list, text), text, true);
 }
@@ -275,7 +279,7 @@ bool record_io_held::put_extra_line_at_once() {
 
 void record_io_channels::print_extra_line(int32_t text) const {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.list_entry_text != nullptr) return record_print_own_extra_line(writer);
+    if (output_makes_own_records(writer)) return record_print_own_extra_line(writer);
     record_print_extra_line(writer.channel);
 }
 

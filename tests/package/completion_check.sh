@@ -71,7 +71,7 @@ plyconv --batch -o sub a.ply 	$ply_and_folders
 plyconv --batch -osub a.ply 	$ply_and_folders
 plyconv --batch -qo 	my meshes|sub
 plyconv --batch --output-dir=sub a.ply 	$ply_and_folders
-plyconv --batch --formats 	iv|obj|stl|stla|wrl|wrl,iv,stl|x3d
+plyconv --batch --formats 	iv|obj|ply|stl|stla|wrl|wrl,iv,stl|x3d
 plyconv --batch --formats stl a.ply 	my meshes|sub
 plyconv a.ply out --batch 	$ply_and_folders
 plyconv --terminal 	$ply_and_folders

@@ -343,6 +343,38 @@ TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {
     }
 }
 
+// Written again as the PLY output (--formats ply) and converted, the file
+// gives the same .wrl, .iv and .stl bytes as itself, and choosing the PLY
+// output changes none of the others. The PLY output leaves out the colours
+// of faces: a file with them gives the same STL file, and without colours
+// the same texts.
+TEST_P(ConvertedFile, ItsPlyOutputConvertsToTheSameBytes) {
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const batch_result with_ply =
+        run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "wrl,iv,stl,ply", GetParam().name, "round"});
+    ASSERT_EQ(with_ply.status, 0) << with_ply.err;
+    const batch_result again = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "round.ply", "again"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const char* extension : {".wrl", ".iv", ".stl"})
+        EXPECT_EQ(folder.read(std::string("round") + extension), folder.read(std::string("out") + extension))
+            << extension;
+    const bool face_colours = std::string(GetParam().colours) == "face";
+    for (const char* extension : {".wrl", ".iv", ".stl"}) {
+        if (face_colours && std::string(extension) != ".stl") continue;
+        EXPECT_EQ(folder.read(std::string("again") + extension), folder.read(std::string("out") + extension))
+            << extension;
+    }
+    if (!face_colours) return;
+    for (const char* name : {"round.ply", GetParam().name})
+        ASSERT_EQ(run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--no-colours", name,
+                                       std::string("plain_") + (name == std::string("round.ply") ? "round" : "out")})
+                      .status,
+                  0);
+    for (const char* extension : {".wrl", ".iv"})
+        EXPECT_EQ(folder.read(std::string("plain_round") + extension), folder.read(std::string("plain_out") + extension))
+            << extension;
+}
+
 // The test's name: the file's name without ".ply".
 template <typename file>
 std::string case_name(const testing::TestParamInfo<file>& info) {

@@ -1,5 +1,5 @@
 // The new formats read by parsers nobody here wrote: assimp ("assimp info",
-// which triangulates) and meshio read the OBJ and ASCII STL files; their
+// which triangulates) and meshio read the OBJ, ASCII STL and PLY files; their
 // counts of points, faces and facets and their bounding boxes agree with
 // the PLY file. A reader that is not installed skips its checks.
 #include <gtest/gtest.h>
@@ -144,6 +144,24 @@ TEST(OutsideReaders, ReadTheAsciiStlFile) {
         // The corners of the facets, merged where they meet: the seven
         // vertices, all of them corners.
         EXPECT_EQ(meshio.report, "points 7\ncells 3 6\n" + box_line());
+    }
+}
+
+TEST(OutsideReaders, ReadThePlyFile) {
+    const temp_folder folder;
+    folder.write("m.ply", ply_file(vertices, faces));
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "ply", "m.ply", "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const assimp_reading assimp = read_with_assimp(folder, "out.ply");
+    const meshio_reading meshio = read_with_meshio(folder, "out.ply");
+    if (!assimp.installed && !meshio.installed) GTEST_SKIP() << "neither assimp nor meshio is installed";
+    if (assimp.installed) {
+        EXPECT_EQ(assimp.faces, 6) << assimp.report;
+        expect_box(assimp.bounds, "assimp");
+    }
+    if (meshio.installed) {
+        // Polygons whole: a cell block for each size, in the order met.
+        EXPECT_EQ(meshio.report, "points 7\ncells 4 1\ncells 5 1\ncells 3 1\n" + box_line());
     }
 }
 

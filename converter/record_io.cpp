@@ -14,7 +14,11 @@
 
 namespace {
 
+// Whether the vertex lines are those of the template: float32 coordinates
+// in fields of four decimals. Otherwise each field is made from the
+// coordinate's value (declared_fields).
 bool coordinates_float32() {
+    if (vertex_line_decimals != vertex_line_decimals_default) return false;
     const ply_type* type = converter.layout.vertex.type;
     return type[0] == ply_float32 && type[1] == ply_float32 && type[2] == ply_float32;
 }
@@ -51,8 +55,8 @@ byte_string* template_vertex_line() {
     return output;
 }
 
-// The fields of the coordinates as declared (not all float32), written to
-// text: each from its double value, one space apart and a comma after the
+// The fields of the coordinates as declared (not all float32, or decimals
+// other than four), written to text: each from its double value, one space apart and a comma after the
 // last. Stops before the first value that is not finite; returns the length
 // written and whether all three were.
 bool declared_fields(char* text, int32_t* length) {
@@ -63,7 +67,9 @@ bool declared_fields(char* text, int32_t* length) {
             *length = n;
             return false;
         }
-        n += float64_field_10_4(s.vertex_value[k], text + n);
+        n += vertex_line_decimals == vertex_line_decimals_default
+                 ? float64_field_10_4(s.vertex_value[k], text + n)
+                 : float64_field_10_n(s.vertex_value[k], vertex_line_decimals, text + n);
         text[n++] = k < 2 ? ' ' : ',';
     }
     *length = n;

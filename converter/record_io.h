@@ -37,10 +37,11 @@
 void record_print_vertex_line(int32_t channel);
 
 // The vertex line of finite coordinates written to text (vertex_line_max
-// bytes of room, or record_vertex_line_max when a coordinate is not float32);
-// returns its length, or -1 when a coordinate is not finite.
+// bytes of room, or record_vertex_line_max when a coordinate is not float32
+// or the decimals are not 4); returns its length, or -1 when a coordinate is
+// not finite.
 int32_t record_vertex_line_text(char* text);
-inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_4_max + 3;
+inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_n_max + 3;
 
 // One corner of a face as a number item and ", ".
 void record_print_corner(int32_t channel, int32_t index);

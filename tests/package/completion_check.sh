@@ -53,7 +53,7 @@ plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
 plyconv --batch a.ply out 	$ply_and_folders
 plyconv --batch a.ply out b.ply 	my meshes|sub
-plyconv --batch -	--|--formats|--help|--jobs|--log|--no-colours|--output-dir|--quiet|--verbose|--version|-j|-o|-q|-v
+plyconv --batch -	--|--decimals|--formats|--help|--jobs|--log|--no-colours|--output-dir|--quiet|--verbose|--version|-j|-o|-q|-v
 plyconv --batch a.ply out --q	--quiet
 plyconv --batch --no-colours 	$ply_and_folders
 plyconv --batch -q --no-colours a.ply 	my meshes|sub

@@ -37,7 +37,7 @@ const std::string points_text = crlf({"POINTS", "0.0000 0.0000 0.0000,", "2.0000
 TEST(FormatTable, AFormatOfOneFileAndOneRowIsChosenThroughFormats) {
     const temp_folder folder;
     folder.write("m.ply", square_and_triangle());
-    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "m.ply", "plain"});
+    const batch_result plain = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-v", "m.ply", "plain"});
     ASSERT_EQ(plain.status, 0) << plain.err;
 
     // Alone: its file and no other.
@@ -51,7 +51,7 @@ TEST(FormatTable, AFormatOfOneFileAndOneRowIsChosenThroughFormats) {
     // With the others: theirs byte for byte as plyconv writes them, the
     // rows the same (the echo names the formats written by default).
     const batch_result all = run_command(
-        folder, {PLYCONV_WITH_POINTS, "--batch", "--formats", "stl,pts,iv,wrl", "m.ply", "all.pts"});
+        folder, {PLYCONV_WITH_POINTS, "--batch", "-v", "--formats", "stl,pts,iv,wrl", "m.ply", "all.pts"});
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(folder.read("all.pts"), points_text);
     for (const char* extension : {".wrl", ".iv", ".stl"})

@@ -72,6 +72,7 @@ plyconv --batch -osub a.ply 	$ply_and_folders
 plyconv --batch -qo 	my meshes|sub
 plyconv --batch --output-dir=sub a.ply 	$ply_and_folders
 plyconv --batch --formats 	iv|obj|ply|stl|stla|wrl|wrl,iv,stl|x3d
+plyconv --batch --decimals 	0|1|2|3|4|5|6|7|8|9
 plyconv --batch --formats stl a.ply 	my meshes|sub
 plyconv a.ply out --batch 	$ply_and_folders
 plyconv --terminal 	$ply_and_folders

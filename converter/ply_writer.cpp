@@ -22,9 +22,13 @@
 //   that is not a finite number as 0);
 // - a face's corner count uchar where the input's is of one byte, else
 //   uint; the indices int.
-// The colours of faces are not written: the faces' records are written
-// after the pass over those colours, and their lengths vary with their
-// corners, so the colours' places are not known in that pass.
+// The colours of faces follow each face's indices in its record. Their pass
+// comes before the faces', and a face record's length varies with its
+// corners, so that pass reads each face's corner count from its input record
+// as it goes (where no list stands before the index list) and so knows where
+// each face's record, and its colours, will lie; the faces' pass then
+// leaves their bytes between the faces. Where a list stands before the
+// index list, the colours of faces are left out.
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -34,6 +38,7 @@
 #include "converter/output_writer.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
+#include "runtime/strings/number_text.h"
 
 static_assert(std::endian::native == std::endian::little, "the PLY writer needs a little-endian host");
 
@@ -59,6 +64,11 @@ struct ply_out_state {
     ply_out_value normal[3];
     bool colours = false;
     bool normals = false;
+    ply_out_value face_colour[3]; // offsets from the end of a face's indices
+    bool face_colours = false;
+    int32_t face_colour_bytes = 0;
+    int32_t list_offset = 0;        // the index list's offset in an input face record
+    int64_t face_walk = 1;          // the colour pass's face record
     int32_t count_size = 1;    // a face's corner count: uchar or uint
     int64_t record = 0;        // the vertex record of the pass under way
     int64_t face_position = 1; // where the next face bytes go
@@ -186,6 +196,20 @@ void write_head() {
         out.count_size = ply_type_size(indices.count_type) == 1 ? 1 : 4;
         header += "element face " + std::to_string(s.face_total) + "\n";
         header += std::string("property list ") + (out.count_size == 1 ? "uchar" : "uint") + " int vertex_indices\n";
+        list_types(output_list_face_colours, declared, &out.face_colours);
+        const ply_element& faces = ply_face(s.layout);
+        for (int32_t i = 0; out.face_colours && i < s.layout.index_list; ++i) {
+            if (faces.properties[i].is_list) out.face_colours = false;
+            out.list_offset += ply_type_size(faces.properties[i].type);
+        }
+        if (out.face_colours) {
+            for (int32_t k = 0; k < 3; ++k) {
+                out.face_colour[k].offset = out.face_colour_bytes;
+                out.face_colour[k].type = colour_type(declared[k]);
+                out.face_colour_bytes += ply_type_size(out.face_colour[k].type);
+                header += std::string("property ") + type_name(out.face_colour[k].type) + " " + names[1][k] + "\n";
+            }
+        }
     }
     header += "end_header\n";
     const statement_runner run;
@@ -193,6 +217,7 @@ void write_head() {
     run(521, [&] {
         out.vertex_start = 1 + static_cast<int64_t>(header.size());
         out.face_position = out.vertex_start + static_cast<int64_t>(s.vertex_count) * out.stride;
+        out.face_walk = out.face_position;
     });
 }
 
@@ -215,11 +240,28 @@ void put_vertex() {
 void write_list_start(output_list) { out.record = 0; }
 void write_list_end(output_list) {}
 
+// The colours of the face record last read, after the indices its output
+// record will have.
+void put_face_colours() {
+    const converter_state& s = converter;
+    const ply_property& indices = ply_face(s.layout).properties[s.layout.index_list];
+    uint8_t count_bytes[8] = {};
+    byte_region region;
+    channel_get(ply_input_channel, round_to_integer(s.record_position + out.list_offset),
+                byte_region_make(count_bytes, ply_type_size(indices.count_type), &region), true);
+    const int64_t count = ply_decode_integer(indices.count_type, count_bytes);
+    const int64_t at = out.face_walk + out.count_size + 4 * (count > 0 ? count : 0);
+    for (int32_t k = 0; k < 3; ++k)
+        put_value(at + out.face_colour[k].offset, out.face_colour[k].type, s.extra_value[k]);
+    out.face_walk = at + out.face_colour_bytes;
+}
+
 void put_list_entry(output_list list) {
-    const ply_out_value* values = list == output_list_vertex_colours ? out.colour
-                                  : list == output_list_normals      ? out.normal
-                                                                     : nullptr;
-    if (values == nullptr) return; // the colours of faces (see above)
+    if (list == output_list_face_colours) {
+        if (out.face_colours) put_face_colours();
+        return;
+    }
+    const ply_out_value* values = list == output_list_vertex_colours ? out.colour : out.normal;
     const int64_t at = next_record();
     for (int32_t k = 0; k < 3; ++k) put_value(at + values[k].offset, values[k].type, converter.extra_value[k]);
 }
@@ -236,12 +278,15 @@ void put_corner(int32_t index) {
     out.face_position += 4;
 }
 
-// A face of no corners has its count alone.
+// A face of no corners has its count alone; the face's colours, written in
+// their pass, follow its indices.
 void put_face_end() {
-    if (converter.corner_total != 0) return;
-    const uint32_t none = 0;
-    put(out.face_position, &none, out.count_size);
-    out.face_position += out.count_size;
+    if (converter.corner_total == 0) {
+        const uint32_t none = 0;
+        put(out.face_position, &none, out.count_size);
+        out.face_position += out.count_size;
+    }
+    if (out.face_colours) out.face_position += out.face_colour_bytes;
 }
 
 } // namespace

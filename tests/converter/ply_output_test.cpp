@@ -179,4 +179,61 @@ TEST(PlyOutput, APointCloudHasNoFaceElement) {
                        file.substr(file.find("end_header\n") + 11));
 }
 
+// The colours of faces follow each face's indices: with a property before
+// the index list (its offset known) and faces of every count, they convert
+// again to the same texts; behind a list before the index list they are
+// left out, and the texts then are those without colours.
+TEST(PlyOutput, ColoursOfFacesFollowTheirIndices) {
+    const std::vector<std::string> vertex_lines = {"ply", "format binary_little_endian 1.0", "element vertex 4",
+                                                   "property float x", "property float y", "property float z"};
+    std::string vertices;
+    for (const vertex3& v : std::vector<vertex3>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0.5f}})
+        for (float value : v) vertices += le(value);
+    // Faces of 4, 0 and 3 corners, each with its colour.
+    const std::vector<face_corners> faces = {{0, 1, 2, 3}, {}, {0, 2, 3}};
+    const char* const colours[3] = {"\x10\x20\x30", "\xff\x00\x7f", "\x01\x02\x03"};
+    for (const bool list_before : {false, true}) {
+        SCOPED_TRACE(list_before);
+        std::vector<std::string> header = vertex_lines;
+        header.insert(header.end(), {"element face 3", list_before ? "property list uchar float texture" : "property short flags",
+                                     "property list uchar int vertex_indices", "property uchar red",
+                                     "property uchar green", "property uchar blue", "end_header"});
+        std::string file = ply_lines(header) + vertices;
+        for (size_t f = 0; f < faces.size(); ++f) {
+            file += list_before ? std::string(1, '\1') + le(0.5f) : le<int16_t>(7);
+            file += static_cast<char>(faces[f].size());
+            for (int32_t index : faces[f]) file += le_int32(index);
+            file += std::string(colours[f], 3);
+        }
+        const temp_folder folder;
+        folder.write("m.ply", file);
+        const batch_result first =
+            run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "wrl,iv,stl,ply", "m.ply", "first"});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string out = folder.read("first.ply");
+        const bool kept = out.find("property list uchar int vertex_indices\nproperty uchar red\nproperty uchar green\n"
+                                   "property uchar blue\nend_header\n") != std::string::npos;
+        EXPECT_EQ(kept, !list_before) << header_of(out);
+        const batch_result again = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "first.ply", "again"});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(folder.read("again.stl"), folder.read("first.stl"));
+        if (kept) {
+            for (const char* extension : {".wrl", ".iv"})
+                EXPECT_EQ(folder.read(std::string("again") + extension), folder.read(std::string("first") + extension))
+                    << extension;
+            EXPECT_EQ(out.substr(header_of(out).size() + 4 * 12),
+                      std::string(1, '\4') + le_int32(0) + le_int32(1) + le_int32(2) + le_int32(3) + colours[0] +
+                          std::string(1, '\0') + std::string(colours[1], 3) + std::string(1, '\3') + le_int32(0) +
+                          le_int32(2) + le_int32(3) + colours[2]);
+        } else {
+            const batch_result plain =
+                run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--no-colours", "m.ply", "plain"});
+            ASSERT_EQ(plain.status, 0) << plain.err;
+            for (const char* extension : {".wrl", ".iv"})
+                EXPECT_EQ(folder.read(std::string("again") + extension), folder.read(std::string("plain") + extension))
+                    << extension;
+        }
+    }
+}
+
 } // namespace

@@ -344,10 +344,8 @@ TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {
 }
 
 // Written again as the PLY output (--formats ply) and converted, the file
-// gives the same .wrl, .iv and .stl bytes as itself, and choosing the PLY
-// output changes none of the others. The PLY output leaves out the colours
-// of faces: a file with them gives the same STL file, and without colours
-// the same texts.
+// gives the same .wrl, .iv and .stl bytes as itself, its colours of faces
+// included, and choosing the PLY output changes none of the others.
 TEST_P(ConvertedFile, ItsPlyOutputConvertsToTheSameBytes) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const batch_result with_ply =
@@ -355,24 +353,12 @@ TEST_P(ConvertedFile, ItsPlyOutputConvertsToTheSameBytes) {
     ASSERT_EQ(with_ply.status, 0) << with_ply.err;
     const batch_result again = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "round.ply", "again"});
     ASSERT_EQ(again.status, 0) << again.err;
-    for (const char* extension : {".wrl", ".iv", ".stl"})
+    for (const char* extension : {".wrl", ".iv", ".stl"}) {
         EXPECT_EQ(folder.read(std::string("round") + extension), folder.read(std::string("out") + extension))
             << extension;
-    const bool face_colours = std::string(GetParam().colours) == "face";
-    for (const char* extension : {".wrl", ".iv", ".stl"}) {
-        if (face_colours && std::string(extension) != ".stl") continue;
         EXPECT_EQ(folder.read(std::string("again") + extension), folder.read(std::string("out") + extension))
             << extension;
     }
-    if (!face_colours) return;
-    for (const char* name : {"round.ply", GetParam().name})
-        ASSERT_EQ(run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--no-colours", name,
-                                       std::string("plain_") + (name == std::string("round.ply") ? "round" : "out")})
-                      .status,
-                  0);
-    for (const char* extension : {".wrl", ".iv"})
-        EXPECT_EQ(folder.read(std::string("plain_round") + extension), folder.read(std::string("plain_out") + extension))
-            << extension;
 }
 
 // The test's name: the file's name without ".ply".

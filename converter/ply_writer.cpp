@@ -2,7 +2,7 @@
 // of the counts the input declares, then a vertex record per vertex (x y z,
 // the colours and the normals where the file has them) and a face record
 // per face (its corners as "list uchar int vertex_indices", every corner
-// kept, whatever their number).
+// kept, whatever their number, then its colour where the faces have them).
 //
 // The file is written at positions, like the binary STL: the header's
 // counts are the input's, so every vertex record has its place before any

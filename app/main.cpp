@@ -8,6 +8,7 @@
 #include "converter/converter.h"
 #include "converter/output_writer.h"
 #include "converter/record_extras.h"
+#include "converter/vertex_line.h"
 #include "frontends/batch/batch.h"
 #include "frontends/batch/batch_arguments.h"
 #include "frontends/batch/batch_many.h"
@@ -95,6 +96,7 @@ int batch_main(std::vector<char*>& arguments) {
     // Checked as it was read: the choice cannot be refused here.
     if (!request.formats.empty()) output_writers_choose(request.formats, &complaint);
     if (request.no_colours) record_extras_kept = false;
+    vertex_line_decimals = request.decimals;
     return batch_many_run(request);
 }
 

@@ -67,7 +67,7 @@ bool print_point_cloud_without_texts() {
     converter_print_row("The PLY file is a point cloud (no faces): it has no facets for an STL file");
     std::string texts;
     for (const output_writer* writer : output_writers()) {
-        if (writer->takes != output_takes_text_lines) continue;
+        if (!output_takes_records_in_turn(*writer)) continue;
         texts += texts.empty() ? "" : ",";
         texts += writer->name;
     }
@@ -82,7 +82,7 @@ bool print_point_cloud_without_texts() {
 void leave_out_facets() {
     if (output_chosen.facets == nullptr) return;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i)
-        if (output_chosen.chosen[i]->takes != output_takes_text_lines) output_discard(*output_chosen.chosen[i]);
+        if (!output_takes_records_in_turn(*output_chosen.chosen[i])) output_discard(*output_chosen.chosen[i]);
     output_writers_leave_out_facets();
 }
 

@@ -3,15 +3,26 @@
 // "f" line per face with its corners' 1-based indices, polygons whole (with
 // normals, each corner "i//i"). Coordinates and normals are written as the
 // shortest text that reads back as the same float32. The writer makes its
-// own record lines; colours are not carried: a vertex's colour would belong
-// on its "v" line, which is written before the pass over the colours.
+// own record lines.
+//
+// Where the vertices have colours, each "v" line carries its vertex's
+// colour after the coordinates ("v x y z r g b", each component 0..1, as the
+// colour lists take it), as MeshLab and Blender read it. The "v" lines are
+// written in the vertex pass, before the pass over the colours, so the
+// colour of each vertex is read from its record as its line is made (the
+// record is the one just read, at record_position). The colours of faces
+// have no place in OBJ and are left out, and so are the colours of a vertex
+// element with a list property, whose values have no fixed offsets.
 #include <charconv>
 #include <cstring>
 
 #include "converter/converter_state.h"
 #include "converter/output_writer.h"
+#include "converter/record_extras.h"
 #include "converter/text_lines.h"
+#include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
+#include "runtime/strings/number_text.h"
 
 namespace {
 
@@ -53,9 +64,34 @@ int32_t put_three(char* text, int32_t n, const char* word, float x, float y, flo
     return n;
 }
 
+// The list of the vertices' colours where their values lie at fixed
+// offsets in the records, or nullptr.
+const record_extra_fields* vertex_colours() {
+    const record_extras& extras = converter.extras;
+    for (int32_t i = 0; i < extras.count; ++i)
+        if (extras.lists[i].list == output_list_vertex_colours && extras.lists[i].offset[0] >= 0)
+            return &extras.lists[i];
+    return nullptr;
+}
+
 int32_t vertex_text(char* text) {
     const converter_state& s = converter;
-    return put_three(text, 0, "v", s.vertex_x, s.vertex_y, s.vertex_z);
+    int32_t n = put_three(text, 0, "v", s.vertex_x, s.vertex_y, s.vertex_z);
+    const record_extra_fields* colours = vertex_colours();
+    if (colours == nullptr) return n;
+    double colour[3];
+    for (int32_t w = 0; w < 3; ++w) {
+        uint8_t bytes[8] = {};
+        byte_region region;
+        channel_get(ply_input_channel, round_to_integer(s.record_position + colours->offset[w]),
+                    byte_region_make(bytes, ply_type_size(colours->type[w]), &region), true);
+        colour[colours->value[w]] = record_extra_value(*colours, w, bytes);
+    }
+    for (const double value : colour) {
+        text[n++] = ' ';
+        n = put_float(text, n, static_cast<float>(value));
+    }
+    return n;
 }
 
 int32_t corner_text(int32_t index, char* text) {
@@ -113,4 +149,8 @@ const output_writer obj_writer = {
     .corner_text = corner_text,
     .face_end_text = face_end_text,
     .list_entry_text = list_entry_text,
+    .put_vertex = nullptr,
+    .put_corner = nullptr,
+    .put_face_end = nullptr,
+    .put_list_entry = nullptr,
 };

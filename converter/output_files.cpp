@@ -60,7 +60,7 @@ void output_open(const output_writer& writer) {
     output_file& output = output_of(writer);
     output = output_file{};
     byte_string* name = writer.file_name();
-    const bool binary = writer.takes == output_takes_facets;
+    const bool binary = writer.takes == output_takes_facets || writer.takes == output_takes_records;
     const int32_t mode = binary ? mode_binary : mode_output;
     const int32_t channel = writer.channel;
 

@@ -50,6 +50,7 @@ enum output_writer_takes : int32_t {
     output_takes_text_lines,  // vertex lines and face lines (output mode, lines cleaned)
     output_takes_facets,      // STL facets as their 50 bytes at positions (binary mode)
     output_takes_facet_lines, // STL facets as lines of text it makes (output mode, printed as made)
+    output_takes_records,     // the records in turn like a text writer, as bytes it puts at positions (binary mode)
 };
 
 struct output_writer {
@@ -96,7 +97,28 @@ struct output_writer {
     int32_t (*corner_text)(int32_t index, char* text);
     int32_t (*face_end_text)(char* text);
     int32_t (*list_entry_text)(output_list list, char* text);
+    // A writer of records (output_takes_records) puts the bytes of each
+    // record itself, at the positions of its file, in the statements of the
+    // text writers' lines: a vertex from vertex_x, y, z (and vertex_value);
+    // a corner (corner_counter its place, from 1); a face's end; a list's
+    // entry from extra_value. nullptr for the other writers.
+    void (*put_vertex)();
+    void (*put_corner)(int32_t index);
+    void (*put_face_end)();
+    void (*put_list_entry)(output_list list);
 };
+
+// Whether a writer takes the records in turn with the text writers: a text
+// writer or a writer of records.
+inline bool output_takes_records_in_turn(const output_writer& writer) {
+    return writer.takes == output_takes_text_lines || writer.takes == output_takes_records;
+}
+
+// Whether a writer makes its record lines (or puts its records) itself,
+// rather than taking the lines of the VRML and Inventor texts.
+inline bool output_makes_own_records(const output_writer& writer) {
+    return writer.vertex_text != nullptr || writer.put_vertex != nullptr;
+}
 
 // The most bytes of a writer's own record line.
 inline constexpr int32_t output_line_text_most = 256;
@@ -111,6 +133,7 @@ extern const output_writer stl_writer;      // stl_writer.cpp
 extern const output_writer stl_ascii_writer; // stl_ascii_writer.cpp
 extern const output_writer obj_writer;       // obj_writer.cpp
 extern const output_writer x3d_writer;       // x3d_writer.cpp
+extern const output_writer ply_writer;       // ply_writer.cpp
 
 // The most rows the table of formats may have.
 inline constexpr int32_t output_writers_most = 16;
@@ -142,7 +165,7 @@ inline constexpr int32_t output_text_writers_most = output_writers_most;
 struct output_choice {
     const output_writer* chosen[output_writers_most] = {};
     int32_t chosen_count = 0;
-    // The chosen text writers, in order, and the facet writer (or none: a
+    // The chosen text writers (and writer of records), in order, and the facet writer (or none: a
     // list never picks two formats of one extension, and only the STL
     // formats take facets).
     const output_writer* text[output_text_writers_most] = {};

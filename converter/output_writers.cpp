@@ -12,7 +12,7 @@ output_writer_table& table() {
     static output_writer_table rows = [] {
         output_writer_table made;
         for (const output_writer* writer : {&vrml_writer, &inventor_writer, &stl_writer, &stl_ascii_writer, &obj_writer,
-                                            &x3d_writer})
+                                            &x3d_writer, &ply_writer})
             made.rows[made.count++] = writer;
         return made;
     }();
@@ -26,9 +26,9 @@ output_choice choice_of(const bool wanted[output_writers_most]) {
         if (!wanted[i]) continue;
         const output_writer* writer = rows.rows[i];
         choice.chosen[choice.chosen_count++] = writer;
-        if (writer->takes == output_takes_text_lines) {
+        if (output_takes_records_in_turn(*writer)) {
             choice.text[choice.text_count++] = writer;
-            choice.own_lines |= writer->vertex_text != nullptr;
+            choice.own_lines |= output_makes_own_records(*writer);
         } else if (choice.facets == nullptr) {
             choice.facets = writer;
         }
@@ -83,10 +83,10 @@ void output_writers_leave_out_facets() {
     output_choice texts;
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
         const output_writer* writer = output_chosen.chosen[i];
-        if (writer->takes != output_takes_text_lines) continue;
+        if (!output_takes_records_in_turn(*writer)) continue;
         texts.chosen[texts.chosen_count++] = writer;
         texts.text[texts.text_count++] = writer;
-        texts.own_lines |= writer->vertex_text != nullptr;
+        texts.own_lines |= output_makes_own_records(*writer);
     }
     output_chosen = texts;
 }

@@ -25,6 +25,8 @@
 // conversion starts.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "converter/output_writer.h"
@@ -61,6 +63,27 @@ struct record_extras {
     int32_t count = 0;
     record_extra_fields lists[2];
 };
+
+// Value w of a record (in the order of the properties) from its declared
+// bytes, as its list takes it: a normal as declared (0 for a value that is
+// not a finite number); a colour component whole-number over the largest
+// value of its size, floating-point as it is, held to 0..1 (0 for a value
+// that is not a number).
+inline double record_extra_value(const record_extra_fields& fields, int32_t w, const uint8_t* bytes) {
+    const ply_type type = fields.type[w];
+    double value = ply_decode_double(type, bytes);
+    if (fields.list == output_list_normals) return std::isfinite(value) ? value : 0;
+    switch (type) {
+    case ply_float32:
+    case ply_float64: break;
+    case ply_int8:
+    case ply_uint8: value /= 255.0; break;
+    case ply_int16:
+    case ply_uint16: value /= 65535.0; break;
+    default: value /= 4294967295.0; break;
+    }
+    return std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
+}
 
 // The lists of a finished layout, as record_extras_kept and the text writers
 // chosen (output_chosen) allow: none without a text writer, or where one of

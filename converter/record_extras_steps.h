@@ -25,29 +25,10 @@
 #include "converter/record_steps.h"
 
 // Value w of a record (in the order of the properties) from value_bytes
-// into extra_value, as its list takes it: a normal as declared (0 for a
-// value that is not a finite number); a colour component whole-number over
-// the largest value of its size, floating-point as it is, held to 0..1 (0
-// for a value that is not a number).
+// into extra_value, as its list takes it (record_extra_value).
 inline void record_extra_take(const record_extra_fields& fields, int32_t w) {
     converter_state& s = converter;
-    const ply_type type = fields.type[w];
-    double value = ply_decode_double(type, s.value_bytes);
-    if (fields.list == output_list_normals) {
-        if (!std::isfinite(value)) value = 0;
-    } else {
-        switch (type) {
-        case ply_float32:
-        case ply_float64: break;
-        case ply_int8:
-        case ply_uint8: value /= 255.0; break;
-        case ply_int16:
-        case ply_uint16: value /= 65535.0; break;
-        default: value /= 4294967295.0; break;
-        }
-        value = std::isnan(value) ? 0 : std::clamp(value, 0.0, 1.0);
-    }
-    s.extra_value[fields.value[w]] = value;
+    s.extra_value[fields.value[w]] = record_extra_value(fields, w, s.value_bytes);
 }
 
 // The position of value w of the record that starts at record_position,

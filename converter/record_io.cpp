@@ -14,7 +14,11 @@
 
 namespace {
 
+// Whether the vertex lines are those of the template: float32 coordinates
+// in fields of four decimals. Otherwise each field is made from the
+// coordinate's value (declared_fields).
 bool coordinates_float32() {
+    if (vertex_line_decimals != vertex_line_decimals_default) return false;
     const ply_type* type = converter.layout.vertex.type;
     return type[0] == ply_float32 && type[1] == ply_float32 && type[2] == ply_float32;
 }
@@ -51,8 +55,8 @@ byte_string* template_vertex_line() {
     return output;
 }
 
-// The fields of the coordinates as declared (not all float32), written to
-// text: each from its double value, one space apart and a comma after the
+// The fields of the coordinates as declared (not all float32, or decimals
+// other than four), written to text: each from its double value, one space apart and a comma after the
 // last. Stops before the first value that is not finite; returns the length
 // written and whether all three were.
 bool declared_fields(char* text, int32_t* length) {
@@ -63,7 +67,9 @@ bool declared_fields(char* text, int32_t* length) {
             *length = n;
             return false;
         }
-        n += float64_field_10_4(s.vertex_value[k], text + n);
+        n += vertex_line_decimals == vertex_line_decimals_default
+                 ? float64_field_10_4(s.vertex_value[k], text + n)
+                 : float64_field_10_n(s.vertex_value[k], vertex_line_decimals, text + n);
         text[n++] = k < 2 ? ' ' : ',';
     }
     *length = n;
@@ -138,21 +144,25 @@ void print_own(const output_writer& writer, int32_t length, const char* text, bo
 } // namespace
 
 void record_print_own_vertex_line(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_vertex();
     char text[output_line_text_most];
     print_own(writer, writer.vertex_text(text), text, true);
 }
 
 void record_print_own_corner(const output_writer& writer, int32_t index) {
+    if (writer.put_vertex != nullptr) return writer.put_corner(index);
     char text[output_line_text_most];
     print_own(writer, writer.corner_text(index, text), text, false);
 }
 
 void record_print_own_face_end(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_face_end();
     char text[output_line_text_most];
     print_own(writer, writer.face_end_text(text), text, true);
 }
 
 void record_print_own_extra_line(const output_writer& writer) {
+    if (writer.put_vertex != nullptr) return writer.put_list_entry(converter.extra_list);
     char text[output_line_text_most];
     print_own(writer, writer.list_entry_text(converter.extra_list, text), text, true);
 }
@@ -275,7 +285,7 @@ bool record_io_held::put_extra_line_at_once() {
 
 void record_io_channels::print_extra_line(int32_t text) const {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.list_entry_text != nullptr) return record_print_own_extra_line(writer);
+    if (output_makes_own_records(writer)) return record_print_own_extra_line(writer);
     record_print_extra_line(writer.channel);
 }
 

@@ -37,10 +37,11 @@
 void record_print_vertex_line(int32_t channel);
 
 // The vertex line of finite coordinates written to text (vertex_line_max
-// bytes of room, or record_vertex_line_max when a coordinate is not float32);
-// returns its length, or -1 when a coordinate is not finite.
+// bytes of room, or record_vertex_line_max when a coordinate is not float32
+// or the decimals are not 4); returns its length, or -1 when a coordinate is
+// not finite.
 int32_t record_vertex_line_text(char* text);
-inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_4_max + 3;
+inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_n_max + 3;
 
 // One corner of a face as a number item and ", ".
 void record_print_corner(int32_t channel, int32_t index);
@@ -64,7 +65,8 @@ void record_print_face_end(int32_t channel);
 void record_print_facet();
 
 // The record lines of a text writer that makes its own (output_writer's
-// vertex_text and the others), printed on its channel: a vertex line, a
+// vertex_text and the others), printed on its channel (or, for a writer of
+// records, put by its put_vertex and the others): a vertex line, a
 // corner item, a face line's end, a list's entry line.
 void record_print_own_vertex_line(const output_writer& writer);
 void record_print_own_corner(const output_writer& writer, int32_t index);
@@ -92,17 +94,17 @@ struct record_io_channels {
     // The record lines on text writer `text` (its place in output_chosen.text).
     void print_vertex_line(int32_t text) const {
         const output_writer& writer = *output_chosen.text[text];
-        if (writer.vertex_text != nullptr) return record_print_own_vertex_line(writer);
+        if (output_makes_own_records(writer)) return record_print_own_vertex_line(writer);
         record_print_vertex_line(writer.channel);
     }
     void print_corner(int32_t text, int32_t index) const {
         const output_writer& writer = *output_chosen.text[text];
-        if (writer.corner_text != nullptr) return record_print_own_corner(writer, index);
+        if (output_makes_own_records(writer)) return record_print_own_corner(writer, index);
         record_print_corner(writer.channel, index);
     }
     void print_face_end(int32_t text) const {
         const output_writer& writer = *output_chosen.text[text];
-        if (writer.face_end_text != nullptr) return record_print_own_face_end(writer);
+        if (output_makes_own_records(writer)) return record_print_own_face_end(writer);
         record_print_face_end(writer.channel);
     }
     void print_facet() const { record_print_facet(); }
@@ -195,7 +197,7 @@ public:
     // through the channel operations, and no line is put on every text in
     // one move.
     static bool own_line(int32_t text) {
-        return output_chosen.own_lines && output_chosen.text[text]->vertex_text != nullptr;
+        return output_chosen.own_lines && output_makes_own_records(*output_chosen.text[text]);
     }
     // The own lines through the channel operations. Out of line: the
     // records taken in memory are flattened into one function, and these

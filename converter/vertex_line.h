@@ -16,3 +16,9 @@ inline constexpr int32_t vertex_line_max = 3 * float32_field_10_4_max + 3;
 // to text (vertex_line_max bytes of room); returns its length. The values
 // are formatted straight from their bits: no template is scanned.
 int32_t vertex_line_text(float x, float y, float z, char* text);
+
+// The decimals of the vertex lines' fields, 0 to 9 (--decimals): 4, the
+// template's, unless set before a conversion. With other decimals the
+// fields are made by float64_field_10_n, from the coordinates' values.
+inline constexpr int32_t vertex_line_decimals_default = 4;
+extern int32_t vertex_line_decimals;

@@ -134,4 +134,8 @@ const output_writer vrml_writer = {
     .corner_text = nullptr,
     .face_end_text = nullptr,
     .list_entry_text = nullptr,
+    .put_vertex = nullptr,
+    .put_corner = nullptr,
+    .put_face_end = nullptr,
+    .put_list_entry = nullptr,
 };

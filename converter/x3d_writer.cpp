@@ -171,4 +171,8 @@ const output_writer x3d_writer = {
     .corner_text = corner_text,
     .face_end_text = face_end_text,
     .list_entry_text = list_entry_text,
+    .put_vertex = nullptr,
+    .put_corner = nullptr,
+    .put_face_end = nullptr,
+    .put_list_entry = nullptr,
 };

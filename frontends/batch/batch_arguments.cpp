@@ -30,9 +30,15 @@ int jobs_from(const std::string& text) {
     return value;
 }
 
-// The options that take a value, by their short letter (--formats has
-// none).
-enum value_option : char { option_jobs = 'j', option_output_dir = 'o', option_formats = 0, option_log = 1 };
+// The options that take a value, by their short letter (--formats, --log
+// and --decimals have none).
+enum value_option : char {
+    option_jobs = 'j',
+    option_output_dir = 'o',
+    option_formats = 0,
+    option_log = 1,
+    option_decimals = 2,
+};
 
 // Takes an option's value. False with the complaint when it is not one.
 bool take_value(value_option option, const std::string& shown, const std::string& value, batch_request* request,
@@ -41,6 +47,15 @@ bool take_value(value_option option, const std::string& shown, const std::string
         request->jobs = jobs_from(value);
         if (request->jobs != 0) return true;
         *complaint = shown + " " + batch_text_cause(value) + ": the number of processes must be 1 to " + std::to_string(batch_most_jobs);
+        return false;
+    }
+    if (option == option_decimals) {
+        // One digit: 0 to 9.
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+            request->decimals = value[0] - '0';
+            return true;
+        }
+        *complaint = shown + " " + batch_text_cause(value) + ": the decimals must be a number from 0 to 9";
         return false;
     }
     if (option == option_formats) {
@@ -83,6 +98,7 @@ struct reader {
             *complaint = shown + (option == option_jobs       ? " wants a number of processes"
                                   : option == option_formats ? " wants a list of formats (" + output_writers_names() + ")"
                                   : option == option_log     ? " wants a file (or - for standard output)"
+                                  : option == option_decimals ? " wants a number of decimals (0 to 9)"
                                                              : " wants a folder");
             return false;
         }
@@ -95,10 +111,12 @@ struct reader {
         const std::string name = word.substr(0, equals);
         const bool joined = equals != std::string::npos;
         const std::string value = joined ? word.substr(equals + 1) : std::string();
-        if (name == "--jobs" || name == "--output-dir" || name == "--formats" || name == "--log") {
+        if (name == "--jobs" || name == "--output-dir" || name == "--formats" || name == "--log" ||
+            name == "--decimals") {
             const value_option option = name == "--jobs"       ? option_jobs
                                         : name == "--formats" ? option_formats
                                         : name == "--log"     ? option_log
+                                        : name == "--decimals" ? option_decimals
                                                                : option_output_dir;
             return joined ? take_value(option, name, value, request, complaint) : value_from_next(option, name);
         }

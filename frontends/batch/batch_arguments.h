@@ -35,6 +35,7 @@ struct batch_request {
     std::string output_dir;        // -o DIR: every name an INPUT converted into DIR; "" without -o
     std::string formats;           // --formats LIST: the formats written, checked; "" for all
     bool no_colours = false;       // --no-colours: no lists of colours and normals in the outputs
+    int decimals = 4;              // --decimals N: the decimals of the .wrl and .iv coordinates, 0 to 9
     bool help = false;             // -h: print the usage and do nothing else
     bool version = false;          // -V: print the version and do nothing else
 };

@@ -37,6 +37,18 @@ inline constexpr int32_t float64_field_10_4_max = 1 + 1 + 309 + 1 + 4;
 // The value must be finite.
 int32_t float64_field_10_4(double value, char* text);
 
+// Longest text of float64_field_10_n: "%", "-", 309 integer digits, ".",
+// 9 digits.
+inline constexpr int32_t float64_field_10_n_max = 1 + 1 + 309 + 1 + 9;
+
+// The field of 10 integer places and `decimals` (0 to 9) fraction places of
+// a double-precision value, by the rule of float64_field_10_4 (which it
+// gives with 4 decimals): rounded half away from zero at the last decimal on
+// the exact value, "-" taking an integer place, "%" and a wider field for a
+// value too wide. With 0 decimals there is no point. Writes at most
+// float64_field_10_n_max bytes. The value must be finite.
+int32_t float64_field_10_n(double value, int32_t decimals, char* text);
+
 // Pieces the two fields share. The decimal digits of n, most significant
 // first, none for 0 (at most 39); returns the count.
 int32_t float32_write_integer(unsigned __int128 n, char* out);

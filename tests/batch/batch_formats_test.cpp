@@ -100,10 +100,10 @@ TEST(BatchFormats, ListsNamingAnythingElseAreUsageErrorsBeforeAnythingIsConverte
         std::vector<std::string> arguments;
         std::string err;
     } cases[] = {
-        {{"--formats", "dxf"}, "plyconv: --formats dxf: unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d\n"},
+        {{"--formats", "dxf"}, "plyconv: --formats dxf: unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d,ply\n"},
         {{"--formats=wrl,wrl"}, "plyconv: --formats wrl,wrl: format 'wrl' is named twice\n"},
-        {{"--formats="}, "plyconv: --formats : the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d\n"},
-        {{"--formats"}, "plyconv: --formats wants a list of formats (wrl,iv,stl,stla,obj,x3d)\n"},
+        {{"--formats="}, "plyconv: --formats : the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d,ply\n"},
+        {{"--formats"}, "plyconv: --formats wants a list of formats (wrl,iv,stl,stla,obj,x3d,ply)\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {PLYCONV_PROGRAM, "--batch", "-v", "m.ply", "o"};

@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(line_cases),
 TEST(CommandLineUsage, ListsEveryBatchOptionOnALineOfItsOwn) {
     const std::string usage = command_line_usage("wrl,iv,stl,obj,x3d,stla,ply", "wrl,iv,stl");
     for (const char* line : {"\n  -o, --output-dir DIR ", "\n  -j, --jobs N ", "\n  -q, --quiet ", "\n  -h, --help ",
+                             "\n      --decimals N ",
                              "\n  -V, --version "})
         EXPECT_NE(usage.find(line), std::string::npos) << line;
     EXPECT_EQ(usage.back(), '\n');

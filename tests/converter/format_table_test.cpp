@@ -75,13 +75,13 @@ TEST(FormatTable, HelpAndComplaintsNameEveryFormatOfTheTable) {
     const temp_folder folder;
     const batch_result help = run_command(folder, {PLYCONV_WITH_POINTS, "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("any of\n                        wrl,iv,stl,stla,obj,x3d,pts (default wrl,iv,stl);\n"),
+    EXPECT_NE(help.out.find("any of\n                        wrl,iv,stl,stla,obj,x3d,ply,pts (default wrl,iv,stl);\n"),
               std::string::npos)
         << help.out;
     const batch_result unknown =
         run_command(folder, {PLYCONV_WITH_POINTS, "--batch", "--formats", "dxf", "m.ply", "out"});
     EXPECT_EQ(unknown.status, 64);
-    EXPECT_EQ(unknown.err, "plyconv: --formats dxf: unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d,pts\n"
+    EXPECT_EQ(unknown.err, "plyconv: --formats dxf: unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d,ply,pts\n"
                            "Try 'plyconv --help'.\n");
 }
 

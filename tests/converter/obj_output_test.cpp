@@ -1,4 +1,5 @@
-// The OBJ format (--formats obj): "v" lines of the shortest float32 texts,
+// The OBJ format (--formats obj): "v" lines of the shortest float32 texts
+// (with the vertex's colour after its coordinates where the vertices have colours),
 // "vn" lines where the file has normals (the faces then name them as
 // "i//i"), "f" lines with 1-based indices and polygons whole; a point cloud
 // gives its "v" lines alone. The other outputs of the run keep their bytes.
@@ -45,9 +46,10 @@ std::string with_normals(const std::vector<face_corners>& faces) {
     header.push_back("end_header");
     std::string file = ply_lines(header);
     const float values[3][6] = {{0.1f, 0, -7}, {1e-7f, 123456.79f, 2}, {1.0f / 3, 0.5f, 0, 0.6f, 0.8f, 0}};
-    for (const auto& v : values) {
-        for (float value : v) file += le(value);
-        file += std::string("\x0a\x14\x1e", 3);
+    const char* const colours[3] = {"\x0a\x14\x1e", "\xff\x00\x80", "\x00\x33\x66"};
+    for (int v = 0; v < 3; ++v) {
+        for (float value : values[v]) file += le(value);
+        file += std::string(colours[v], 3);
     }
     for (const face_corners& face : faces) {
         file += static_cast<char>(face.size());
@@ -56,7 +58,10 @@ std::string with_normals(const std::vector<face_corners>& faces) {
     return file;
 }
 
-const std::vector<std::string> v_lines = {"v 0.1 0 -7", "v 1e-07 123456.79 2", "v 0.33333334 0.5 0"};
+// Each vertex's colour after its coordinates, as the colour lists take it
+// (uchar / 255) and written as the shortest float32 text.
+const std::vector<std::string> v_lines = {"v 0.1 0 -7 0.039215688 0.078431375 0.11764706",
+                                          "v 1e-07 123456.79 2 1 0 0.5019608", "v 0.33333334 0.5 0 0 0.2 0.4"};
 const std::vector<std::string> vn_lines = {"vn 0 0 0", "vn 0 0 0", "vn 0.6 0.8 0"};
 
 TEST(ObjOutput, HoldsPointsNormalsAndWholePolygons) {

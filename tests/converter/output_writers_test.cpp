@@ -57,12 +57,12 @@ TEST(OutputWriters, ListsNamingAnythingElseAreRefusedAndChangeNothing) {
         const char* list;
         const char* complaint;
     } cases[] = {
-        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d"},
-        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"dxf", "unknown format 'dxf'; the formats are wrl,iv,stl,stla,obj,x3d,ply"},
+        {"WRL", "unknown format 'WRL'; the formats are wrl,iv,stl,stla,obj,x3d,ply"},
         {"wrl,wrl", "format 'wrl' is named twice"},
-        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
-        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d"},
-        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj,x3d"},
+        {"", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d,ply"},
+        {"wrl,", "the list of formats has an empty name; the formats are wrl,iv,stl,stla,obj,x3d,ply"},
+        {"wrl iv", "unknown format 'wrl iv'; the formats are wrl,iv,stl,stla,obj,x3d,ply"},
         {"stl,wrl,stla", "formats 'stl' and 'stla' both write the .stl file; choose one"},
     };
     for (const auto& c : cases) {

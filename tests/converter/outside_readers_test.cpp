@@ -1,5 +1,5 @@
 // The new formats read by parsers nobody here wrote: assimp ("assimp info",
-// which triangulates) and meshio read the OBJ and ASCII STL files; their
+// which triangulates) and meshio read the OBJ, ASCII STL and PLY files; their
 // counts of points, faces and facets and their bounding boxes agree with
 // the PLY file. A reader that is not installed skips its checks.
 #include <gtest/gtest.h>
@@ -144,6 +144,61 @@ TEST(OutsideReaders, ReadTheAsciiStlFile) {
         // The corners of the facets, merged where they meet: the seven
         // vertices, all of them corners.
         EXPECT_EQ(meshio.report, "points 7\ncells 3 6\n" + box_line());
+    }
+}
+
+TEST(OutsideReaders, ReadThePlyFile) {
+    const temp_folder folder;
+    folder.write("m.ply", ply_file(vertices, faces));
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "ply", "m.ply", "out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const assimp_reading assimp = read_with_assimp(folder, "out.ply");
+    const meshio_reading meshio = read_with_meshio(folder, "out.ply");
+    if (!assimp.installed && !meshio.installed) GTEST_SKIP() << "neither assimp nor meshio is installed";
+    if (assimp.installed) {
+        EXPECT_EQ(assimp.faces, 6) << assimp.report;
+        expect_box(assimp.bounds, "assimp");
+    }
+    if (meshio.installed) {
+        // Polygons whole: a cell block for each size, in the order met.
+        EXPECT_EQ(meshio.report, "points 7\ncells 4 1\ncells 5 1\ncells 3 1\n" + box_line());
+    }
+}
+
+// The colours of the "v" lines as assimp takes them: exported by it as an
+// ASCII PLY file, each vertex has the uchar colour of the input.
+TEST(OutsideReaders, AssimpReadsTheObjVertexColours) {
+    const temp_folder folder;
+    std::string file = ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 3", "property float x",
+                                  "property float y", "property float z", "property uchar red", "property uchar green",
+                                  "property uchar blue", "element face 1", "property list uchar int vertex_indices",
+                                  "end_header"});
+    const std::vector<std::array<int, 6>> points = {{0, 0, 0, 200, 90, 0}, {1, 0, 0, 0, 255, 7}, {0, 1, 0, 33, 66, 99}};
+    for (const auto& p : points) {
+        for (int k = 0; k < 3; ++k) file += le_float(static_cast<float>(p[k]));
+        for (int k = 3; k < 6; ++k) file += static_cast<char>(p[k]);
+    }
+    file += std::string(1, '\3') + le_int32(0) + le_int32(1) + le_int32(2);
+    folder.write("m.ply", file);
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "obj", "m.ply", "m"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const batch_result exported = run_command(folder, {"assimp", "export", "m.obj", "back.ply", "-fply"});
+    if (exported.status == 127 || exported.status == -1) GTEST_SKIP() << "assimp is not installed";
+    ASSERT_EQ(exported.status, 0) << exported.out << exported.err;
+    const std::string text = folder.read("back.ply");
+    ASSERT_NE(text.find("property uchar red"), std::string::npos) << text;
+    std::istringstream body(text.substr(text.find("end_header\n") + 11));
+    for (int v = 0; v < 3; ++v) {
+        double x, y, z;
+        int r, g, b, a;
+        ASSERT_TRUE(body >> x >> y >> z >> r >> g >> b >> a) << text;
+        bool found = false;
+        for (const auto& p : points)
+            if (p[0] == x && p[1] == y && p[2] == z) {
+                found = true;
+                EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{p[3], p[4], p[5]})) << x << " " << y;
+            }
+        EXPECT_TRUE(found) << x << " " << y << " " << z;
     }
 }
 

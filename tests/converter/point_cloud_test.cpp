@@ -167,7 +167,7 @@ TEST(PointClouds, EmptyFilesAndStlAloneAreRefusedWithTheirCause) {
          "declares no vertices and no faces\n"},
         {"StlAlone", cloud_file(false, true, true), {"--formats", "stl"},
          "plyconv: scan.ply: CAN NOT PROCESS FILE: The PLY file is a point cloud (no faces): it has no facets for an "
-         "STL file; choose a format that holds points: wrl,iv,obj,x3d\n"},
+         "STL file; choose a format that holds points: wrl,iv,obj,x3d,ply\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

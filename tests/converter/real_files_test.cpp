@@ -343,6 +343,24 @@ TEST_P(ConvertedFile, WithoutColoursGivesTheVerticesAndFacesAlone) {
     }
 }
 
+// Written again as the PLY output (--formats ply) and converted, the file
+// gives the same .wrl, .iv and .stl bytes as itself, its colours of faces
+// included, and choosing the PLY output changes none of the others.
+TEST_P(ConvertedFile, ItsPlyOutputConvertsToTheSameBytes) {
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const batch_result with_ply =
+        run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "wrl,iv,stl,ply", GetParam().name, "round"});
+    ASSERT_EQ(with_ply.status, 0) << with_ply.err;
+    const batch_result again = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "round.ply", "again"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    for (const char* extension : {".wrl", ".iv", ".stl"}) {
+        EXPECT_EQ(folder.read(std::string("round") + extension), folder.read(std::string("out") + extension))
+            << extension;
+        EXPECT_EQ(folder.read(std::string("again") + extension), folder.read(std::string("out") + extension))
+            << extension;
+    }
+}
+
 // The test's name: the file's name without ".ply".
 template <typename file>
 std::string case_name(const testing::TestParamInfo<file>& info) {

@@ -53,7 +53,7 @@ plyconv --batch 	$ply_and_folders
 plyconv --batch a.ply 	my meshes|sub
 plyconv --batch a.ply out 	$ply_and_folders
 plyconv --batch a.ply out b.ply 	my meshes|sub
-plyconv --batch -	--|--formats|--help|--jobs|--log|--no-colours|--output-dir|--quiet|--verbose|--version|-j|-o|-q|-v
+plyconv --batch -	--|--decimals|--formats|--help|--jobs|--log|--no-colours|--output-dir|--quiet|--verbose|--version|-j|-o|-q|-v
 plyconv --batch a.ply out --q	--quiet
 plyconv --batch --no-colours 	$ply_and_folders
 plyconv --batch -q --no-colours a.ply 	my meshes|sub
@@ -71,7 +71,8 @@ plyconv --batch -o sub a.ply 	$ply_and_folders
 plyconv --batch -osub a.ply 	$ply_and_folders
 plyconv --batch -qo 	my meshes|sub
 plyconv --batch --output-dir=sub a.ply 	$ply_and_folders
-plyconv --batch --formats 	iv|obj|stl|stla|wrl|wrl,iv,stl|x3d
+plyconv --batch --formats 	iv|obj|ply|stl|stla|wrl|wrl,iv,stl|x3d
+plyconv --batch --decimals 	0|1|2|3|4|5|6|7|8|9
 plyconv --batch --formats stl a.ply 	my meshes|sub
 plyconv a.ply out --batch 	$ply_and_folders
 plyconv --terminal 	$ply_and_folders

@@ -129,7 +129,7 @@ TEST(AtOnce, LargeMeshesWithColoursAndNormalsConvertAlike) {
 // chosen files and no other, the STL's length and count) hold.
 TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
     std::string complaint;
-    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl", "stla", "wrl,iv,stla", "obj", "wrl,iv,stl,obj", "x3d,iv"}) {
+    for (const char* formats : {"wrl", "iv", "stl", "wrl,iv", "wrl,stl", "iv,stl", "stla", "wrl,iv,stla", "obj", "wrl,iv,stl,obj", "x3d,iv", "ply", "wrl,iv,stl,ply", "obj,ply"}) {
         ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
         std::mt19937 random(99);
         for (int i = 0; i < 40; ++i) {
@@ -172,7 +172,7 @@ std::string point_cloud(int side, bool face_element, uint32_t seed) {
 TEST(AtOnce, PointCloudsConvertAlike) {
     converter_take_point_clouds(true);
     std::string complaint;
-    for (const char* formats : {"wrl,iv,stl", "wrl", "iv,stl", "stl", "wrl,stla", "iv,obj", "x3d"}) {
+    for (const char* formats : {"wrl,iv,stl", "wrl", "iv,stl", "stl", "wrl,stla", "iv,obj", "x3d", "ply", "wrl,ply"}) {
         ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
         for (const bool face_element : {false, true}) {
             EXPECT_EQ(compare(point_cloud(120, face_element, 3)), "") << formats << " " << face_element;

@@ -50,4 +50,52 @@ TEST(Float64Field, SinglePrecisionValuesGetTheSingleField) {
     }
 }
 
+std::string field_n(double value, int32_t decimals) {
+    char text[float64_field_10_n_max];
+    return std::string(text, static_cast<size_t>(float64_field_10_n(value, decimals, text)));
+}
+
+// With four decimals the field of any number of decimals is the field of
+// four, on random doubles of every size and on every kind of float.
+TEST(Float64FieldOfNDecimals, WithFourDecimalsIsTheFieldOfFour) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = random();
+        // Half of them of moderate size, where the decimals show.
+        if (i % 2 == 0) bits = (bits & 0x800FFFFFFFFFFFFFu) | (uint64_t{1000 + random() % 60} << 52);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(field_n(value, 4), field64(value)) << value;
+    }
+}
+
+TEST(Float64FieldOfNDecimals, RoundsHalfAwayFromZeroAtTheLastDecimal) {
+    const struct {
+        double value;
+        int32_t decimals;
+        const char* text;
+    } cases[] = {
+        {0.5, 0, "         1"},          // exactly half: away from zero
+        {-2.5, 0, "        -3"},
+        {0.49999999999999994, 0, "         0"},
+        {1234567890.4, 0, "1234567890"},
+        {12345678901.0, 0, "%12345678901"},
+        {0.25, 1, "         0.3"},
+        {-0.25, 1, "        -0.3"},
+        {0.1, 1, "         0.1"},        // 0.1000000000000000055...
+        {0.0000000005, 9, "         0.000000001"}, // just above the half (5.000000000000000104e-10)
+        {0.0000000004, 9, "         0.000000000"},
+        {1.0 / 3, 9, "         0.333333333"},
+        {2.0 / 3, 7, "         0.6666667"},
+        {0.999999999999, 9, "         1.000000000"}, // the carry into the integer part
+        {-0.0, 6, "        -0.000000"},
+        {1e-300, 9, "         0.000000000"},
+        {123456.125, 2, "    123456.13"},
+        {static_cast<double>(0.1f), 9, "         0.100000001"}, // a float's exact value
+        {1e21, 3, "%1000000000000000000000.000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(field_n(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
 } // namespace

@@ -30,7 +30,7 @@ namespace {
 
 // The scratch folder and the names of one case in it.
 struct scratch_names {
-    std::string folder, ply, base, wrl, iv, stl, temp1, temp2, obj, x3d;
+    std::string folder, ply, base, wrl, iv, stl, temp1, temp2, obj, x3d, ply_output;
 };
 
 std::string scratch_root() {
@@ -49,7 +49,7 @@ const scratch_names& names() {
         }
         return scratch_names{folder,           folder + "/case.ply",  folder + "/out",       folder + "/out.wrl",
                              folder + "/out.iv", folder + "/out.stl", folder + "/temp1.tmp", folder + "/temp2.tmp",
-                             folder + "/out.obj", folder + "/out.x3d"};
+                             folder + "/out.obj", folder + "/out.x3d", folder + "/out.ply"};
     }();
     return made;
 }
@@ -226,7 +226,7 @@ std::string value_bytes(const T& value) {
 
 // Everything a run leaves that the way it ran must not change.
 struct run_trace {
-    std::string files[7]; // wrl, iv, stl, temp1, temp2, obj, x3d: bytes, or "absent"
+    std::string files[8]; // wrl, iv, stl, temp1, temp2, obj, x3d, ply: bytes, or "absent"
     std::string folder;   // the names the folder holds
     std::string screen_cells;
     std::string variables;
@@ -257,8 +257,9 @@ std::string outcome_faults() {
                          std::to_string(facets) + " facets written; ";
         }
         // Exactly the chosen formats' files.
-        const std::string* outputs[] = {&n.wrl, &n.iv, &n.stl, &n.obj, &n.x3d};
-        const output_writer* const writers[] = {&vrml_writer, &inventor_writer, &stl_writer, &obj_writer, &x3d_writer};
+        const std::string* outputs[] = {&n.wrl, &n.iv, &n.stl, &n.obj, &n.x3d, &n.ply_output};
+        const output_writer* const writers[] = {&vrml_writer, &inventor_writer, &stl_writer, &obj_writer, &x3d_writer,
+                                                &ply_writer};
         for (int32_t i = 0; i < 5; ++i) {
             const output_writer* const writer = writers[i];
             bool chosen = false;
@@ -279,7 +280,8 @@ std::string outcome_faults() {
     }
     // However it ended: no temporary file of the run is left.
     for (const std::string& name : scratch_files())
-        if (name != "out.wrl" && name != "out.iv" && name != "out.stl" && name != "out.obj" && name != "out.x3d")
+        if (name != "out.wrl" && name != "out.iv" && name != "out.stl" && name != "out.obj" && name != "out.x3d" &&
+            name != "out.ply")
             fault += "the file " + name + " is left; ";
     return fault;
 }
@@ -318,8 +320,8 @@ run_trace traced_conversion(const uint8_t* data, size_t size, bool at_once) {
     trace.fault = finish_case(data, size, c);
     trace.fault += outcome_faults();
     const scratch_names& n = names();
-    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d};
-    for (int i = 0; i < 7; ++i)
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d, &n.ply_output};
+    for (int i = 0; i < 8; ++i)
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
     trace.folder = joined(scratch_files());
     trace.screen_cells.assign(reinterpret_cast<const char*>(screen.cells), 2u * screen.columns * screen.rows);
@@ -391,8 +393,8 @@ run_trace traced_records(const uint8_t* body, size_t size, int64_t vertex_count,
     ply_read_faces();
     trace.variables += fuzz_session_variables() + channel_states();
     trace.fault = finish_case(body, size, c);
-    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d};
-    for (int i = 0; i < 7; ++i)
+    const std::string* files[] = {&n.wrl, &n.iv, &n.stl, &n.temp1, &n.temp2, &n.obj, &n.x3d, &n.ply_output};
+    for (int i = 0; i < 8; ++i)
         if (!read_file(*files[i], &trace.files[i])) trace.files[i] = "absent";
     trace.reports = std::to_string(reports) + " " + last_box;
     return trace;
@@ -403,8 +405,8 @@ std::string trace_differences(const run_trace& fast, const run_trace& stepwise) 
     std::string fault;
     if (!fast.fault.empty()) fault += "run at once: " + fast.fault;
     if (!stepwise.fault.empty()) fault += "run statement by statement: " + stepwise.fault;
-    const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary", "OBJ", "X3D"};
-    for (int i = 0; i < 7; ++i)
+    const char* file_names[] = {"VRML", "Inventor", "STL", "first temporary", "second temporary", "OBJ", "X3D", "PLY"};
+    for (int i = 0; i < 8; ++i)
         if (fast.files[i] != stepwise.files[i]) fault += std::string("the ") + file_names[i] + " file differs; ";
     if (fast.folder != stepwise.folder) fault += "the files in the folder differ: " + fast.folder + "/ " + stepwise.folder + "; ";
     if (fast.screen_cells != stepwise.screen_cells) fault += "the screen differs; ";

@@ -64,6 +64,10 @@ const output_writer points_writer = {
     .corner_text = nullptr,
     .face_end_text = nullptr,
     .list_entry_text = nullptr,
+    .put_vertex = nullptr,
+    .put_corner = nullptr,
+    .put_face_end = nullptr,
+    .put_list_entry = nullptr,
 };
 
 const bool added = output_writers_add(&points_writer);

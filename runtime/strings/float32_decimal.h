@@ -58,6 +58,11 @@ int32_t float32_write_integer(unsigned __int128 n, char* out);
 // significant digit first, without leading zeros. Returns how many.
 int32_t decimal_groups_write(const uint32_t* groups, int32_t count, char* out);
 
+// The integer places of a field from the sign and the k digits of the
+// integer part (none for 0): right-aligned in ten places, "-" taking one, "%"
+// and a wider field for a part too wide. Returns the length so far.
+int32_t field_10_integer_place(bool negative, const char* digits, int32_t k, char* text);
+
 // The field from its parts: the sign, the k digits of the integer part (none
 // for 0) and the 4 decimals (0 to 9999), already rounded. Returns the length.
 int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text);

@@ -99,7 +99,7 @@ int32_t float32_field_10_4(float value, char* text) {
     return field_10_4_place(negative, digits, k, decimals, text);
 }
 
-int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text) {
+int32_t field_10_integer_place(bool negative, const char* digits, int32_t k, char* text) {
     const int32_t places = negative ? 9 : 10; // a "-" takes one integer place
     int32_t n = 0;
     if (k > places) {
@@ -115,6 +115,10 @@ int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t 
         if (k == 0) text[n++] = '0';
     }
     std::memcpy(text + n, digits, static_cast<size_t>(k));
-    n += k;
+    return n + k;
+}
+
+int32_t field_10_4_place(bool negative, const char* digits, int32_t k, uint32_t decimals, char* text) {
+    const int32_t n = field_10_integer_place(negative, digits, k, text);
     return n + point_and_decimals(decimals, text + n);
 }

@@ -58,22 +58,7 @@ int32_t float64_field_10_n(double value, int32_t decimals, char* text) {
         k = float32_write_integer(integer_part, digits);
     }
 
-    const int32_t places = negative ? 9 : 10; // a "-" takes one integer place
-    int32_t n = 0;
-    if (k > places) {
-        // Too wide: never cut; the field widens and starts with "%".
-        text[n++] = '%';
-        if (negative) text[n++] = '-';
-    } else {
-        // A value below 1 shows a single "0" before the point.
-        const int32_t shown = k > 0 ? k : 1;
-        std::memset(text, ' ', static_cast<size_t>(places - shown));
-        n = places - shown;
-        if (negative) text[n++] = '-';
-        if (k == 0) text[n++] = '0';
-    }
-    std::memcpy(text + n, digits, static_cast<size_t>(k));
-    n += k;
+    int32_t n = field_10_integer_place(negative, digits, k, text);
     if (decimals == 0) return n;
     text[n++] = '.';
     for (int32_t place = decimals - 1; place >= 0; --place) {

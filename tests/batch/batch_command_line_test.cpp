@@ -35,7 +35,7 @@ struct line_case {
     std::string err;                   // standard error, whole
     std::vector<std::string> made;     // the names the run added to the folder (sorted)
     out_kind out = out_lines;
-    std::string lines;                 // out_lines: standard output whole, each time as "(T s)"
+    std::string lines = {};            // out_lines: standard output whole, each time as "(T s)"
 };
 
 // The line of the triangle converted (3 vertices, 1 face), its outputs

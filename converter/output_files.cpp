@@ -11,8 +11,9 @@
 #include "runtime/errors/errors.h"
 #include "runtime/errors/process_end.h"
 #include "runtime/errors/run_state.h"
-#include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/handle_layer.h"
+#include "runtime/files/path_causes.h"
 #include "runtime/files/temporary_files.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/handle_transfers.h"
 
 int32_t last_read_count = 0;
 

@@ -1,18 +1,16 @@
-// The channel table: channel numbers bound to handle slots; opening and
-// closing channels.
+// The channel table: opening and closing channels, the names their files
+// are shown by, and the runtime errors of failed opens and transfers.
 #include <map>
 #include <string>
 
 #include "runtime/errors/errors.h"
 #include "runtime/files/byte_source.h"
 #include "runtime/files/channel_internal.h"
+#include "runtime/files/channel_numbers.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/handle_transfers.h"
 
 namespace {
-
-// Channel number -> slot. Ordered, so that closing all goes in ascending
-// order and the first free number is found by walking up.
-std::map<int32_t, int32_t> channel_table;
 
 // Channel number -> the name its file is known by in reports.
 std::map<int32_t, std::string> shown_names;
@@ -20,20 +18,14 @@ std::map<int32_t, std::string> shown_names;
 // The name the next open reports (channel_show_next_open_as); empty when none.
 std::string next_shown;
 
-void direct_set(int32_t channel, int32_t slot) {
-    if (channel > 0 && channel < channel_direct_numbers) channel_direct_slots[channel] = slot + 1;
-}
-
 void table_bind(int32_t channel, int32_t slot, const std::string& shown) {
-    channel_table[channel] = slot;
+    channel_bind(channel, slot);
     shown_names[channel] = shown;
-    direct_set(channel, slot);
 }
 
-void table_unbind(std::map<int32_t, int32_t>::iterator it) {
-    direct_set(it->first, -1);
-    shown_names.erase(it->first);
-    channel_table.erase(it);
+void table_unbind(int32_t channel) {
+    channel_unbind(channel);
+    shown_names.erase(channel);
 }
 
 // The shown name of a bound channel, taken before it is unbound.
@@ -70,7 +62,7 @@ bool channel_number_free(int32_t channel) {
         raise_error(error_bad_file_name_or_number);
         return false;
     }
-    if (channel_table.count(channel) != 0) {
+    if (channel_slot_of(channel) >= 0) {
         raise_error(error_file_already_open);
         return false;
     }
@@ -123,13 +115,6 @@ void open_and_bind(const std::string& os_name, const std::string& shown, int32_t
 }
 
 } // namespace
-
-int32_t channel_direct_slots[channel_direct_numbers] = {};
-
-int32_t channel_slot_of_large(int32_t channel) {
-    auto it = channel_table.find(channel);
-    return it == channel_table.end() ? -1 : it->second;
-}
 
 void channel_raise_open_error(handle_status status, const std::string& name, path_use use) {
     raise_with_cause(path_open_error(status), path_cause(status, channel_take_shown_name(name), use));
@@ -261,21 +246,21 @@ void channel_filter_lines(int32_t channel, handle_line_filter filter) {
 
 void channel_close(int32_t channel) {
     if (error_is_pending()) return;
-    auto it = channel_table.find(channel);
-    if (it == channel_table.end()) return;
+    const int32_t slot = channel_slot_of(channel);
+    if (slot < 0) return;
     const std::string shown = shown_name_of(channel);
-    const handle_status status = handle_close(it->second);
-    table_unbind(it);
+    const handle_status status = handle_close(slot);
+    table_unbind(channel);
     // Bytes held for the file that could not be written out at the close.
     if (status != handle_ok) raise_transfer_error(status, shown, path_writing);
 }
 
 void channel_close_discarding(int32_t channel) {
     if (error_is_pending()) return;
-    auto it = channel_table.find(channel);
-    if (it == channel_table.end()) return;
-    handle_close_discarding(it->second);
-    table_unbind(it);
+    const int32_t slot = channel_slot_of(channel);
+    if (slot < 0) return;
+    handle_close_discarding(slot);
+    table_unbind(channel);
 }
 
 bool channel_positionable(int32_t channel) {
@@ -290,20 +275,10 @@ int64_t channel_length_now(int32_t channel) {
 
 void channel_close_all() {
     if (error_is_pending()) return;
-    while (!channel_table.empty()) {
-        auto it = channel_table.begin();
-        const std::string shown = shown_name_of(it->first);
-        const handle_status status = handle_close(it->second);
-        table_unbind(it);
+    for (int32_t channel = channel_first_bound(); channel != 0; channel = channel_first_bound()) {
+        const std::string shown = shown_name_of(channel);
+        const handle_status status = handle_close(channel_slot_of(channel));
+        table_unbind(channel);
         if (status != handle_ok) raise_transfer_error(status, shown, path_writing);
     }
-}
-
-int32_t channel_next_free() {
-    int32_t candidate = 1;
-    for (const auto& [channel, slot] : channel_table) {
-        if (channel != candidate) break;
-        ++candidate; // all of 1..2147483647 bound is out of reach: each needs an open file
-    }
-    return candidate;
 }

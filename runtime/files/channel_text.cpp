@@ -6,6 +6,7 @@
 #include "runtime/errors/errors.h"
 #include "runtime/files/channel_internal.h"
 #include "runtime/files/channels.h"
+#include "runtime/files/handle_transfers.h"
 
 namespace {
 

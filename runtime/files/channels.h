@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/files/handle_layer.h"
+#include "runtime/files/path_causes.h"
 #include "runtime/strings/byte_string.h"
 
 // Open-mode codes.
@@ -57,6 +59,22 @@ void channel_open(byte_string* name, int32_t mode, int32_t access, int32_t shari
 // as input can come to no harm. Errors as channel_open; 53 for a file that
 // does not exist.
 void channel_open_for_reading(byte_string* name, int32_t channel);
+
+// The name the next open reports and keeps for its channel, instead of the
+// name it opens: the name the user gave for a file opened under another one
+// (an output written under a temporary name, the copy of a stream). Taken
+// by the next open (channel_open, channel_open_for_reading, an open of a
+// temporary file) or channel_raise_open_error, failed or not.
+void channel_show_next_open_as(const std::string& shown);
+
+// Raises the runtime error that channel_open raises when the open of name
+// fails with status (path_open_error: 76, 70, 68, 64, 53), with the cause
+// that names the file (path_cause for use) by the name the user knows: the
+// one channel_show_next_open_as gave, which it takes, else name. For a
+// caller whose own step before an open fails (the target of a link looked
+// up, a temporary file made), so that the report is the open's. Nothing
+// else changes: no channel is bound or closed.
+void channel_raise_open_error(handle_status status, const std::string& name, path_use use);
 
 // Sends everything printed on an output channel from now on through a line
 // filter (handle_filter_lines): the file holds each line as the filter

@@ -24,7 +24,7 @@
 #include "runtime/files/handle_buffer.h"
 #include "runtime/files/handle_os.h"
 
-// See handle_filter_lines (handle_layer.h).
+// See handle_filter_lines (handle_transfers.h).
 using handle_line_filter = int32_t (*)(const uint8_t* text, int32_t length, bool last, uint8_t* out,
                                        int32_t* taken);
 inline constexpr int32_t handle_filter_spare = 32;

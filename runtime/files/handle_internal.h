@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/files/handle_layer.h"
+#include "runtime/files/handle_transfers.h"
 
 // Slots and sharing (handle_slots.cpp).
 
@@ -27,14 +28,6 @@ inline bool handle_buffered(const handle_slot& s) { return s.regular && !s.share
 // A filtered slot hands its buffer to its filter instead (last: the text
 // ends here and the filter is finished).
 handle_status handle_write_out(handle_slot& s, bool last = false);
-
-// Names (handle_names.cpp).
-
-// Serial-port names: "COM" in any case, digits whose first is not 0 (or no
-// digits), then ":". handle_ok for an ordinary file name; for a port name
-// handle_bad_name when malformed (no digits, more than six, a number above
-// 255), else handle_device_unavailable (there is no serial layer).
-handle_status handle_serial_port_check(const std::string& name);
 
 // The end of the process (handle_process_end.cpp).
 

@@ -3,12 +3,14 @@
 // slots and never sees channel numbers except to record them.
 //
 // Its parts, one file each:
-// - handle_slots.cpp: the slot table, opening and closing, and the sharing
-//   of one file by several slots (their locks, and what they may hold);
+// - handle_slots.cpp: the slot table, opening and closing (serial-port
+//   names refused), and the sharing of one file by several slots (their
+//   locks, and what they may hold);
 // - handle_transfers.cpp: reads, writes and their buffering, the line
-//   filter's side of a slot, file lengths;
+//   filter's side of a slot, file lengths (declared in handle_transfers.h,
+//   with the inline write);
 // - handle_names.cpp: files by name (delete, rename, replace, look up,
-//   links, unique names, directory lists) and the serial-port names;
+//   links, unique names, directory lists);
 // - handle_held.cpp: the views of held bytes for transfers done in memory;
 // - handle_process_end.cpp: what the end of the process writes out.
 //
@@ -50,7 +52,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -127,38 +128,6 @@ handle_status handle_close(int32_t slot);
 // in use; no failure is reported.
 void handle_close_discarding(int32_t slot);
 
-// --- Transfers and buffering (handle_transfers.cpp; the usual reads and
-// writes inline below) ---
-
-// Writes out the buffers of all slots. Returns the first failure.
-handle_status handle_write_out_all();
-
-// From now on the slot's writes reach its file through the filter, for a
-// slot that can write and has written nothing. The filter is handed text
-// as written and writes to out what the file is to hold for every line of
-// it that is complete; with last, the text ends the file and a line without
-// a line end is complete too. *taken gets the bytes of the lines it did
-// (line ends included). out has room for twice length and
-// handle_filter_spare bytes more. It may be called on another thread
-// (handle_filter.h).
-//
-// Such a slot only writes on where its text ends (a write elsewhere is
-// refused with handle_not_permitted) and is never read; positions and the
-// length it reports are those of the text as written, before the filter.
-// The text is handed over when the buffer is full and at the close, which
-// hands over the last line; a failure is reported by a later hand-over or
-// the close. Every slot, on every kind of file, buffers so.
-handle_status handle_filter_lines(int32_t slot, handle_line_filter filter);
-
-handle_status handle_size(int32_t slot, int64_t* size);
-// The size of the open file as the OS tells it now, whatever the layer
-// holds or believes of it: a file cut or grown by another program since
-// shows its new size.
-handle_status handle_size_now(int32_t slot, int64_t* size);
-// Whether the open file can be positioned (a regular file, a block device,
-// /dev/null) rather than take its bytes only in order (a terminal, a pipe).
-handle_status handle_positionable(int32_t slot, bool* can);
-
 // --- Files by name (handle_names.cpp) ---
 
 // The OS name of a file name given as bytes: the bytes before the first 0,
@@ -199,12 +168,12 @@ handle_status handle_list_directory(const std::string& directory, std::vector<ha
 // --- The slot table, positions, reads and writes ---
 
 // The slot table as the inline functions below see it. Changed only by
-// handle_open and handle_close.
+// handle_open and handle_close (handle_slots.cpp).
 struct handle_slot_table {
     handle_slot* slots = nullptr;
     int32_t count = 0;
 };
-extern handle_slot_table handle_table;
+inline handle_slot_table handle_table;
 
 // The slot's record, or nullptr when the slot is not in use. Valid until the
 // next handle_open.
@@ -226,37 +195,6 @@ inline handle_status handle_seek(int32_t slot, int64_t position) {
 inline int64_t handle_position(int32_t slot) {
     const handle_slot* s = handle_slot_at(slot);
     return s == nullptr ? -1 : s->position;
-}
-
-// The general write behind handle_write.
-handle_status handle_write_any(int32_t slot, int64_t position, const void* source, int32_t count);
-
-// Reads count bytes (a negative count is 0). All delivered: handle_ok,
-// end_flag cleared. Fewer: handle_short_read, the rest of destination set to
-// 0, end_flag set. *done gets the bytes delivered (0 on failure). A slot
-// that may hold bytes reads through its block cache.
-handle_status handle_read(int32_t slot, int64_t position, void* destination, int32_t count, int32_t* done);
-
-// Writes count bytes (a negative count is 0); handle_short_write when the OS
-// took fewer, the position then having moved over those it took. A failure
-// may also be one of writing out bytes buffered before (see above).
-//
-// Inline for the usual case, bytes that continue the buffered run.
-inline handle_status handle_write(int32_t slot, int64_t position, const void* source, int32_t count) {
-    if (slot >= 0 && slot < handle_table.count) {
-        handle_slot& s = handle_table.slots[slot];
-        handle_write_buffer& buffer = s.write_buffer;
-        const int64_t at = position == handle_current_position ? s.position : position;
-        // Only an open, writable, unshared slot without a held failure ever
-        // holds bytes (handle_write_any starts runs, settling empties them).
-        if (count > 0 && buffer.length > 0 && at == buffer.start + buffer.length && at + count <= buffer.limit) {
-            std::memcpy(buffer.bytes + buffer.length, source, static_cast<size_t>(count));
-            buffer.length += count;
-            s.position = at + count;
-            return handle_ok;
-        }
-    }
-    return handle_write_any(slot, position, source, count);
 }
 
 // --- Held bytes (handle_held.cpp) ---

@@ -1,35 +1,14 @@
-// Files by name: the OS name of a file name, the serial-port names, and
-// delete, rename, replace, look-up, links, unique names and directory lists.
+// Files by name: the OS name of a file name, and delete, rename, replace,
+// look-up, links, unique names and directory lists.
 // A file open in a slot is never deleted, renamed or replaced.
 #include <algorithm>
 
 #include "runtime/files/handle_internal.h"
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-} // namespace
-
 std::string handle_os_name(const uint8_t* bytes, int32_t length) {
     std::string name;
     for (int32_t i = 0; i < length && bytes[i] != 0; ++i) name.push_back(bytes[i] == '\\' ? '/' : char(bytes[i]));
     return name;
-}
-
-handle_status handle_serial_port_check(const std::string& name) {
-    if (name.size() < 4) return handle_ok;
-    for (int i = 0; i < 3; ++i) {
-        if ((name[i] | 0x20) != "com"[i]) return handle_ok;
-    }
-    size_t end = 3;
-    if (name[end] == '0') return handle_ok; // a leading 0: an ordinary name
-    while (end < name.size() && is_digit(name[end])) ++end;
-    if (end == name.size() || name[end] != ':') return handle_ok;
-    const size_t digits = end - 3;
-    if (digits == 0 || digits > 6) return handle_bad_name;
-    if (std::stol(name.substr(3, digits)) > 255) return handle_bad_name;
-    return handle_device_unavailable;
 }
 
 handle_status handle_delete(const std::string& name) {

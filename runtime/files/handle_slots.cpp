@@ -1,7 +1,9 @@
-// The slot table: opening a file into a slot and closing it, and the rules
-// for one file open in several slots (each side's locks against the other's
-// access; a shared file's bytes held by none of them).
+// The slot table: opening a file into a slot (serial-port names refused)
+// and closing it, and the rules for one file open in several slots (each
+// side's locks against the other's access; a shared file's bytes held by
+// none of them).
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "runtime/files/handle_internal.h"
@@ -10,6 +12,25 @@ namespace {
 
 std::vector<handle_slot> slots;
 std::vector<int32_t> released_slots; // last released at the back
+
+// Serial-port names: "COM" in any case, digits whose first is not 0 (or no
+// digits), then ":". handle_ok for an ordinary file name; for a port name
+// handle_bad_name when malformed (no digits, more than six, a number above
+// 255), else handle_device_unavailable (there is no serial layer).
+handle_status serial_port_check(const std::string& name) {
+    if (name.size() < 4) return handle_ok;
+    for (int i = 0; i < 3; ++i) {
+        if ((name[i] | 0x20) != "com"[i]) return handle_ok;
+    }
+    size_t end = 3;
+    if (name[end] == '0') return handle_ok; // a leading 0: an ordinary name
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end == name.size() || name[end] != ':') return handle_ok;
+    const size_t digits = end - 3;
+    if (digits == 0 || digits > 6) return handle_bad_name;
+    if (std::stol(name.substr(3, digits)) > 255) return handle_bad_name;
+    return handle_device_unavailable;
+}
 
 void publish_table() { handle_table = {slots.data(), static_cast<int32_t>(slots.size())}; }
 
@@ -102,8 +123,6 @@ void release_slot(int32_t slot, handle_slot* s) {
 
 } // namespace
 
-handle_slot_table handle_table;
-
 void handle_settle_file(const handle_file_id& id) {
     for (handle_slot& other : slots) {
         if (!other.in_use || !(other.file_id == id)) continue;
@@ -125,7 +144,7 @@ bool handle_name_is_open(const std::string& name) {
 handle_status handle_open(const std::string& name, int32_t access_bits, int32_t restriction_bits,
                           int32_t creation, int32_t* slot) {
     *slot = -1;
-    if (handle_status serial = handle_serial_port_check(name); serial != handle_ok) return serial;
+    if (handle_status serial = serial_port_check(name); serial != handle_ok) return serial;
 
     bool read = (access_bits & handle_access_read) != 0;
     bool write = (access_bits & handle_access_write) != 0;

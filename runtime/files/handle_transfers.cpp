@@ -1,6 +1,8 @@
 // Reads and writes on a slot and their buffering (handle_buffer.h): the
 // write buffer, the block cache, the line filter's side of a slot, and file
 // lengths as the buffered bytes make them.
+#include "runtime/files/handle_transfers.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

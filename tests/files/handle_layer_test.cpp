@@ -13,6 +13,7 @@
 #include "channel_fixture.h"
 #include "runtime/files/handle_buffer.h"
 #include "runtime/files/handle_layer.h"
+#include "runtime/files/handle_transfers.h"
 
 namespace {
 

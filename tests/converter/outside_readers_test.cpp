@@ -1,7 +1,8 @@
 // The new formats read by parsers nobody here wrote: assimp ("assimp info",
-// which triangulates) and meshio read the OBJ, ASCII STL and PLY files; their
+// which triangulates) and meshio read the OBJ, ASCII STL and PLY files, and
+// MeshLab (meshlabserver) the OBJ, X3D, ASCII STL and PLY files; their
 // counts of points, faces and facets and their bounding boxes agree with
-// the PLY file. A reader that is not installed skips its checks.
+// the PLY file. A reader that is not installed skips its checks and says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +97,73 @@ meshio_reading read_with_meshio(const temp_folder& folder, const std::string& na
     meshio_reading reading;
     reading.installed = run.status != 127 && run.status != -1;
     reading.report = run.status == 0 ? run.out : run.out + run.err;
+    return reading;
+}
+
+// MeshLab: meshlabserver loads the file and saves what it read as an ASCII
+// PLY file (MeshLab keeps triangles alone: polygons are triangulated), whose
+// vertices and faces are counted here, with the box of the vertices. It
+// needs a display to start, even with nothing to show: a private X server
+// (xvfb-run) gives it one.
+struct meshlab_reading {
+    bool installed = false;
+    bool read = false; // it saved a PLY file of what it read
+    int vertices = -1, faces = -1;
+    box bounds;
+    std::string report; // what it printed, and why nothing was read
+};
+
+bool meshlab_installed(const temp_folder& folder) {
+    return run_command(folder, {"sh", "-c", "command -v meshlabserver"}).status == 0;
+}
+
+// Runs meshlabserver -i input -o output (with the options given) under
+// xvfb-run; its printout.
+batch_result run_meshlab(const temp_folder& folder, const std::string& input, const std::string& output,
+                         const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {"env",          "HOME=" + folder.path(), "xvfb-run", "-a", "meshlabserver",
+                                     "-i",           input,                   "-o",       output};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return run_command(folder, argv, 120);
+}
+
+meshlab_reading read_with_meshlab(const temp_folder& folder, const std::string& name) {
+    meshlab_reading reading;
+    reading.installed = meshlab_installed(folder);
+    if (!reading.installed) return reading;
+    const std::string back = name + ".meshlab.ply";
+    const batch_result run = run_meshlab(folder, name, back, {"-m", "sa"});
+    reading.report = "meshlabserver ended with " + std::to_string(run.status) + ":\n" + run.out + run.err;
+    if (run.status != 0 || !folder.exists(back)) return reading;
+    std::istringstream in(folder.read(back));
+    std::string line;
+    bool ascii = false;
+    while (std::getline(in, line) && line != "end_header") {
+        std::istringstream words(line);
+        std::string word, element;
+        int count = 0;
+        words >> word;
+        if (word == "format") ascii = line == "format ascii 1.0";
+        if (word != "element" || !(words >> element >> count)) continue;
+        if (element == "vertex") reading.vertices = count;
+        if (element == "face") reading.faces = count;
+    }
+    if (!ascii || reading.vertices < 0) {
+        reading.report += "\nno ASCII PLY file with vertices came back";
+        return reading;
+    }
+    for (int v = 0; v < reading.vertices; ++v) {
+        std::array<double, 3> p{};
+        if (!std::getline(in, line) || !(std::istringstream(line) >> p[0] >> p[1] >> p[2])) {
+            reading.report += "\nvertex " + std::to_string(v) + " is missing";
+            return reading;
+        }
+        for (int k = 0; k < 3; ++k) {
+            reading.bounds.low[k] = std::min(reading.bounds.low[k], p[k]);
+            reading.bounds.high[k] = std::max(reading.bounds.high[k], p[k]);
+        }
+    }
+    reading.read = true;
     return reading;
 }
 
@@ -200,6 +268,94 @@ TEST(OutsideReaders, AssimpReadsTheObjVertexColours) {
             }
         EXPECT_TRUE(found) << x << " " << y << " " << z;
     }
+}
+
+
+// The seven vertices alone, as a point cloud: a PLY file without faces.
+std::string point_cloud_file() {
+    return ply_lines({"ply", "format binary_little_endian 1.0", "element vertex 7", "property float x",
+                      "property float y", "property float z", "end_header"}) +
+           ply_vertices(vertices);
+}
+
+// MeshLab reads the new outputs back. It keeps triangles alone: the three
+// polygons come back as six triangles. It merges the corners of STL facets
+// where they meet: all seven vertices come back from the ASCII STL file.
+TEST(MeshLabReads, TheNewOutputs) {
+    const temp_folder probe;
+    if (!meshlab_installed(probe))
+        GTEST_SKIP() << "meshlabserver (Debian package meshlab) is not installed: MeshLab's readings are not checked";
+    struct output_case {
+        const char* formats;
+        const char* file;
+        bool point_cloud;
+        bool switch_shown; // see below
+        int vertices, faces;
+    };
+    // MeshLab's X3D importer takes the nodes a DEF names only from the
+    // children it visits, and of a Switch it visits the chosen one alone:
+    // the USE of the face set then names no node it knows, and meshlabserver
+    // waits without end (as it does for any USE of an unknown name). Our
+    // face set takes its points from a hidden Switch choice, which is valid
+    // X3D (tovrmlx3d reads it, x3d_output_test.cpp); so the face set is read
+    // here with that choice shown, its whichChoice alone changed, and
+    // MeshLab counts the seven points twice: once for the point set shown,
+    // once for the face set that uses them.
+    const output_case cases[] = {
+        {"obj", "m.obj", true, false, 7, 0},  {"x3d", "m.x3d", true, false, 7, 0},
+        {"x3d", "m.x3d", false, true, 14, 6}, {"stla", "m.stl", false, false, 7, 6},
+        {"ply", "m.ply", false, false, 7, 6},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.point_cloud ? " of the point cloud" : " of the mesh"));
+        const temp_folder folder;
+        folder.write("in.ply", c.point_cloud ? point_cloud_file() : ply_file(vertices, faces));
+        const batch_result run =
+            run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", c.formats, "in.ply", "m"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (c.switch_shown) {
+            std::string x3d = folder.read(c.file);
+            const std::string hidden = "<Switch whichChoice=\"-1\">";
+            const size_t at = x3d.find(hidden);
+            ASSERT_NE(at, std::string::npos) << x3d;
+            ASSERT_EQ(x3d.find(hidden, at + 1), std::string::npos) << x3d;
+            x3d.replace(at, hidden.size(), "<Switch whichChoice=\"0\">");
+            folder.write(c.file, x3d);
+        }
+        const meshlab_reading meshlab = read_with_meshlab(folder, c.file);
+        ASSERT_TRUE(meshlab.read) << meshlab.report;
+        EXPECT_EQ(meshlab.vertices, c.vertices) << meshlab.report;
+        EXPECT_EQ(meshlab.faces, c.faces) << meshlab.report;
+        expect_box(meshlab.bounds, "MeshLab");
+    }
+}
+
+// The OBJ file of a mesh. MeshLab 2020.09 as Debian 12 builds it stops at an
+// assertion of its OBJ importer on an OBJ file with faces, its own too
+// ("(numTriangles +numVertices) == numVerticesPlusFaces+extraTriangles" in
+// import_obj.h): where it cannot read back the OBJ file it writes itself of
+// the same mesh, the fault is its own and the check is skipped, saying so.
+TEST(MeshLabReads, TheObjFileOfAMesh) {
+    const temp_folder folder;
+    if (!meshlab_installed(folder))
+        GTEST_SKIP() << "meshlabserver (Debian package meshlab) is not installed: MeshLab's readings are not checked";
+    folder.write("in.ply", ply_file(vertices, faces));
+    const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "obj", "in.ply", "m"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const meshlab_reading meshlab = read_with_meshlab(folder, "m.obj");
+    if (!meshlab.read) {
+        const batch_result own = run_meshlab(folder, "in.ply", "own.obj", {});
+        ASSERT_EQ(own.status, 0) << "MeshLab wrote no OBJ file of the mesh: " << own.out << own.err;
+        const meshlab_reading own_back = read_with_meshlab(folder, "own.obj");
+        if (!own_back.read && own_back.report.find("import_obj.h") != std::string::npos)
+            GTEST_SKIP() << "this MeshLab cannot read an OBJ file with faces, not even its own (its OBJ importer "
+                            "stops at an assertion): MeshLab's reading of the OBJ file of a mesh is not checked\n"
+                         << own_back.report;
+        FAIL() << "MeshLab reads its own OBJ file of the mesh but not ours:\n" << meshlab.report;
+    }
+    EXPECT_EQ(meshlab.vertices, 7) << meshlab.report;
+    EXPECT_EQ(meshlab.faces, 6) << meshlab.report;
+    expect_box(meshlab.bounds, "MeshLab");
 }
 
 } // namespace

@@ -62,9 +62,10 @@ void channel_open_for_reading(byte_string* name, int32_t channel);
 
 // The name the next open reports and keeps for its channel, instead of the
 // name it opens: the name the user gave for a file opened under another one
-// (an output written under a temporary name, the copy of a stream). Taken
-// by the next open (channel_open, channel_open_for_reading, an open of a
-// temporary file) or channel_raise_open_error, failed or not.
+// (an output written under a temporary name). Taken by the next open
+// (channel_open, an open of a temporary file) or channel_raise_open_error,
+// failed or not; channel_open_for_reading takes it too and reports the
+// name it is given.
 void channel_show_next_open_as(const std::string& shown);
 
 // Raises the runtime error that channel_open raises when the open of name

@@ -113,8 +113,9 @@ struct meshlab_reading {
     std::string report; // what it printed, and why nothing was read
 };
 
+// meshlabserver, and xvfb-run to give it a display.
 bool meshlab_installed(const temp_folder& folder) {
-    return run_command(folder, {"sh", "-c", "command -v meshlabserver"}).status == 0;
+    return run_command(folder, {"sh", "-c", "command -v meshlabserver && command -v xvfb-run"}).status == 0;
 }
 
 // Runs meshlabserver -i input -o output (with the options given) under
@@ -284,7 +285,8 @@ std::string point_cloud_file() {
 TEST(MeshLabReads, TheNewOutputs) {
     const temp_folder probe;
     if (!meshlab_installed(probe))
-        GTEST_SKIP() << "meshlabserver (Debian package meshlab) is not installed: MeshLab's readings are not checked";
+        GTEST_SKIP() << "meshlabserver (Debian package meshlab) or xvfb-run is not installed: MeshLab's readings "
+                        "are not checked";
     struct output_case {
         const char* formats;
         const char* file;
@@ -338,7 +340,8 @@ TEST(MeshLabReads, TheNewOutputs) {
 TEST(MeshLabReads, TheObjFileOfAMesh) {
     const temp_folder folder;
     if (!meshlab_installed(folder))
-        GTEST_SKIP() << "meshlabserver (Debian package meshlab) is not installed: MeshLab's readings are not checked";
+        GTEST_SKIP() << "meshlabserver (Debian package meshlab) or xvfb-run is not installed: MeshLab's readings "
+                        "are not checked";
     folder.write("in.ply", ply_file(vertices, faces));
     const batch_result run = run_command(folder, {PLYCONV_PROGRAM, "--batch", "-q", "--formats", "obj", "in.ply", "m"});
     ASSERT_EQ(run.status, 0) << run.err;

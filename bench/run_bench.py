@@ -74,7 +74,9 @@ Goals checked (the exit status is 1 when any goal but 3 is missed):
      its default (the colours a file has are read) and with --no-colours;
      timed in the same rounds, outputs byte for byte the same. The commits
      are exported with git archive into --commits-folder and built there in
-     Release (the batch program alone), once.
+     Release (the batch program alone), once; when that cannot be done
+     (no git history, a build that fails), goal 10 is left out and the
+     bench says why.
 
 Issue 32's goals and the bench's: 1 (back to the speed before the seams) is
 goal 10; 2 (within 1.5 of the least work, in flat memory) is goals 9 and 2;
@@ -689,6 +691,16 @@ class Earlier:
         return met, parts
 
 
+def earlier_builds(program, commits, folder):
+    """Goal 10's Earlier for the comma-separated commits, or None (said why)
+    when one cannot be exported or built here (no git history, say)."""
+    try:
+        return Earlier(program, [c for c in commits.split(",") if c], os.path.abspath(folder))
+    except (OSError, subprocess.CalledProcessError, RuntimeError) as failure:
+        print(f"goal 10 left out: the earlier commits {commits} could not be built ({failure})")
+        return None
+
+
 # --- main -------------------------------------------------------------------
 
 def write_variants(mesh, work):
@@ -842,7 +854,7 @@ def main():
              if layout == "classic" and os.path.exists(least_program) else None)
     # Goal 10 compares bytes with the classic sphere's: classic layout and
     # the rings' order only.
-    earlier = (Earlier(program, [c for c in args.commits.split(",") if c], os.path.abspath(args.commits_folder))
+    earlier = (earlier_builds(program, args.commits, args.commits_folder)
                if args.commits and layout == "classic" and args.face_order == "rings" else None)
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)

@@ -1101,8 +1101,8 @@ def main():
         print(f"  10. {'met' if ok else 'MISSED'}: this build / earlier builds (goal <= {EARLIER_GOAL:.2f} each): "
               + "; ".join(parts) + "; the same bytes")
     else:
-        print("  10. not measured (--commits empty, no size of 1M or 4M faces, or a layout or face order other "
-              "than the classic one)")
+        print("  10. not measured (--commits empty or not built, no size of 1M or 4M faces, or a layout or face "
+              "order other than the classic one)")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

@@ -399,17 +399,29 @@ class LeastWork:
         return run
 
 
+def run_peer(command, folder, base):
+    """A peer's run, timed as plyconv's are: its outputs (base with .wrl,
+    .iv and .stl in folder) removed before and after, so that it writes new
+    files as plyconv does. A file written over in place costs more: ext4
+    writes its data out when the file is closed after a truncation (about
+    5 ms of wall time for ctmconv's STL file of the 10k sphere)."""
+    remove_outputs(folder, base)
+    run = run_measured(command, folder)
+    remove_outputs(folder, base)
+    return run
+
+
 def peers_available(vtk_python):
     peers = []
     if shutil.which("ctmconv"):
-        peers.append(("ctmconv (STL)", lambda mesh, folder: run_measured(
-            ["ctmconv", mesh, os.path.join(folder, "ctm.stl")], folder)))
+        peers.append(("ctmconv (STL)", lambda mesh, folder: run_peer(
+            ["ctmconv", mesh, os.path.join(folder, "ctm.stl")], folder, "ctm")))
     if vtk_python:
         script = os.path.join(tempfile.gettempdir(), f"plyconv-bench-vtk-{os.getpid()}.py")
         with open(script, "w") as f:
             f.write(VTK_SCRIPT)
-        peers.append(("VTK (STL+IV+WRL)", lambda mesh, folder: run_measured(
-            [vtk_python, script, mesh, os.path.join(folder, "vtk")], folder)))
+        peers.append(("VTK (STL+IV+WRL)", lambda mesh, folder: run_peer(
+            [vtk_python, script, mesh, os.path.join(folder, "vtk")], folder, "vtk")))
     return peers
 
 
@@ -751,8 +763,8 @@ def variant_goal(program, mesh, work, folder, runs):
     programs += [(name, lambda path=path: plyconv.run(path, folder)) for name, path in paths.items()]
     programs.append(("gzip -dc", lambda: run_measured(["sh", "-c", f"gzip -dc '{paths['gzip']}' > /dev/null"], folder)))
     if shutil.which("ctmconv"):
-        programs.append(("ctmconv on ascii", lambda: run_measured(
-            ["ctmconv", paths["ascii"], os.path.join(folder, "ctm.stl")], folder)))
+        programs.append(("ctmconv on ascii", lambda: run_peer(
+            ["ctmconv", paths["ascii"], os.path.join(folder, "ctm.stl")], folder, "ctm")))
     times = {}
     for round_number in range(runs):
         turn = round_number % len(programs)

@@ -12,8 +12,8 @@ byte for byte with those of its first run, and with those of a reference
 build when one is given (--reference, timed beside it in every round), so
 that a faster build is also proven to write the same bytes.
 
-Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
-  1. plyconv --batch writing all three outputs takes at most 0.6 times the
+Goals checked (the exit status is 1 when any goal but 3 is missed):
+  1. plyconv --batch writing all three outputs takes at most 0.5 times the
      time of ctmconv writing the STL file alone for the sphere of 4M faces
      and at most 0.7 times for 1M faces (each when measured; for a largest
      size other than these, at most 1.0 times there), and at most a tenth
@@ -22,8 +22,17 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      --no-colours, which writes what the peers write (so in goal 6);
   2. the peak resident memory of plyconv stays under 16 MiB at every size;
   3. the time grows linearly with the mesh (reported);
-  4. the window program converts as fast as the batch mode (reported, when
-     Xvfb and xdotool are installed);
+  4. the window program converts the sphere of the largest size up to 1M
+     faces in at most 1.05 times the batch mode's time (when Xvfb and
+     xdotool are installed). Each of --runs rounds is a batch run and then
+     the window program under a private Xvfb, its two answers typed with
+     xdotool; the window's time runs from the Return that answers the
+     second question to the moment the last output is in place and no
+     temporary file is left (the folder looked at every 2 ms), the batch
+     time from the start of the process to its end; the median of the
+     rounds' ratios, beside the ratio counted from the window's first
+     output file (which leaves out the console's own latency before it
+     starts converting); the outputs must be the batch run's bytes;
   5. with --layout other than classic: plyconv converts the sphere in that
      layout, writing its lists of colours and normals, in at most 1.5 times
      the time it takes for the same sphere in the classic layout, run for
@@ -33,7 +42,8 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      classic sphere's (that run is timed too, and reported);
   6. small meshes: plyconv takes no longer than ctmconv (wall time, ratio
      of medians round by round) for the sample (samples/knot.ply, 3072
-     faces) and for the sphere of 10000 faces when that size is measured;
+     faces) and in at most 0.7 times ctmconv's time for the sphere of 10000
+     faces when that size is measured;
   7. many files (--files N, default 1000; 0 leaves it out): N copies of the
      10000-face sphere converted by one plyconv --batch command with N pairs
      take at most 1.2 times the sum of ctmconv's N single runs with -j 1,
@@ -44,7 +54,7 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      byte against a lone run's.
   8. other PLY variants (batch mode copies them as binary little-endian
      first), on the sphere of the largest size, classic layout: the ASCII
-     sphere in at most 0.8 of ctmconv's time on the same ASCII file
+     sphere in at most 0.5 of ctmconv's time on the same ASCII file
      (ctmconv writing its STL alone), the big-endian sphere within 1.15 of
      the binary little-endian one, the gzip sphere (of the binary
      little-endian file) within 1.3 of gzip -dc's time plus plyconv's on
@@ -56,13 +66,29 @@ Goals checked (the exit status is 1 when goal 1, 2, 5, 6 or 7 is missed):
      each text made once and written twice, the STL from the vertices in
      memory, two threads) at the largest size, on the classic layout, where
      the yardstick writes the same three files byte for byte (checked).
-Goals 6, 7, 8 and 9 also make the exit status 1 when missed.
+  10. back to the speed before the seams: at 1M and 4M faces (each when
+     measured), plyconv in at most 1.0 times the time of plyconv built at
+     each commit of --commits (default 217276b, the main before the writer
+     table, the byte source, the split file layer and the colours, and
+     7cd3614, the main the third performance step started from), both with
+     its default (the colours a file has are read) and with --no-colours;
+     timed in the same rounds, outputs byte for byte the same. The commits
+     are exported with git archive into --commits-folder and built there in
+     Release (the batch program alone), once; when that cannot be done
+     (no git history, a build that fails), goal 10 is left out and the
+     bench says why.
+
+Issue 32's goals and the bench's: 1 (back to the speed before the seams) is
+goal 10; 2 (within 1.5 of the least work, in flat memory) is goals 9 and 2;
+3 (peers: ctmconv at 4M faces 0.5, at 10k faces 0.7) is goals 1 and 6; 4
+(the window program within 1.05 of the batch) is goal 4; 5 (the ASCII
+sphere 0.5 of ctmconv on the same file, big-endian within 1.15) is goal 8.
 
 Usage: bench/run_bench.py [--sizes 10000,100000,1000000,4000000] [--runs 3]
        [--plyconv PATH] [--reference PATH] [--digests FILE] [--work DIR]
        [--no-window] [--layout classic|normals-colours] [--no-sample]
        [--face-order rings|shuffled] [--files N] [--files-rounds R] [--no-variants]
-       [--least-work PATH]
+       [--least-work PATH] [--commits C1,C2] [--commits-folder DIR]
 
 --layout normals-colours writes every vertex with float normals (nx, ny,
 nz) and uchar colours (red, green, blue, alpha) after x, y and z; plyconv
@@ -98,6 +124,10 @@ import time
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MEMORY_GOAL_MIB = 16.0
+# Goal 6: plyconv's time over ctmconv's for the sample and the 10k sphere.
+SMALL_GOALS = {"knot": 1.0, 10000: 0.7}
+# Goal 8: the ASCII sphere's time over ctmconv's on the same ASCII file.
+ASCII_GOAL = 0.5
 
 
 # --- meshes -----------------------------------------------------------------
@@ -369,17 +399,29 @@ class LeastWork:
         return run
 
 
+def run_peer(command, folder, base):
+    """A peer's run, timed as plyconv's are: its outputs (base with .wrl,
+    .iv and .stl in folder) removed before and after, so that it writes new
+    files as plyconv does. A file written over in place costs more: ext4
+    writes its data out when the file is closed after a truncation (about
+    5 ms of wall time for ctmconv's STL file of the 10k sphere)."""
+    remove_outputs(folder, base)
+    run = run_measured(command, folder)
+    remove_outputs(folder, base)
+    return run
+
+
 def peers_available(vtk_python):
     peers = []
     if shutil.which("ctmconv"):
-        peers.append(("ctmconv (STL)", lambda mesh, folder: run_measured(
-            ["ctmconv", mesh, os.path.join(folder, "ctm.stl")], folder)))
+        peers.append(("ctmconv (STL)", lambda mesh, folder: run_peer(
+            ["ctmconv", mesh, os.path.join(folder, "ctm.stl")], folder, "ctm")))
     if vtk_python:
         script = os.path.join(tempfile.gettempdir(), f"plyconv-bench-vtk-{os.getpid()}.py")
         with open(script, "w") as f:
             f.write(VTK_SCRIPT)
-        peers.append(("VTK (STL+IV+WRL)", lambda mesh, folder: run_measured(
-            [vtk_python, script, mesh, os.path.join(folder, "vtk")], folder)))
+        peers.append(("VTK (STL+IV+WRL)", lambda mesh, folder: run_peer(
+            [vtk_python, script, mesh, os.path.join(folder, "vtk")], folder, "vtk")))
     return peers
 
 
@@ -426,6 +468,7 @@ def window_conversion(program, mesh, work):
         subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=env, check=True)
         time.sleep(1.0)  # the notice and the first question
         base = os.path.join(folder, "out")
+        remove_outputs(folder, "out")
         subprocess.run(["xdotool", "type", "--delay", "20", mesh], env=env, check=True)
         subprocess.run(["xdotool", "key", "Return"], env=env, check=True)
         time.sleep(0.3)
@@ -463,6 +506,33 @@ def window_conversion(program, mesh, work):
         xvfb.terminate()
         xvfb.wait()
         os.close(display_read)
+
+
+WINDOW_GOAL = 1.05
+
+
+def window_goal(program, plyconv, mesh, work, folder, rounds):
+    """The window program against the batch mode on the same mesh: in each
+    round a batch run (plyconv.run, timed as every batch run is, from the
+    start of the process to its end) and then the window program's
+    conversion (window_conversion: from the Return that answers the second
+    question to the moment the last output is in place and no temporary
+    file is left), the ratio taken round by round. Returns None when the
+    window cannot be run here, else (median ratio, median ratio counted
+    from the window's first output file, median window seconds, median
+    batch seconds, largest peak KiB, whether every window run wrote the
+    batch run's bytes)."""
+    pairs = []
+    for _ in range(rounds):
+        batch = plyconv.run(mesh, folder)
+        window = window_conversion(program, mesh, work)
+        if window is None:
+            return None
+        pairs.append((batch.seconds, window))
+    same = all(window[3] == plyconv.digests[mesh] for _, window in pairs)
+    return (statistics.median(w[0] / b for b, w in pairs), statistics.median(w[1] / b for b, w in pairs),
+            statistics.median(w[0] for _, w in pairs), statistics.median(b for b, _ in pairs),
+            max(w[2] for _, w in pairs), same)
 
 
 # --- many files ---------------------------------------------------------------
@@ -554,6 +624,95 @@ def many_files(program, mesh, count, work, rounds, expected):
     return results
 
 
+# --- earlier commits -----------------------------------------------------------
+
+def commit_build(commit, scratch):
+    """plyconv built from an earlier commit of this repository: the commit's
+    files exported into scratch/<hash> (git archive: nothing registered in
+    the repository, nothing of the working tree used) and built there in
+    Release, the batch program alone (no window front end, no tests). A build
+    found there already is reused. Returns (full hash, the program's path)."""
+    full = subprocess.run(["git", "-C", REPO, "rev-parse", "--verify", commit + "^{commit}"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    tree = os.path.join(scratch, full[:12])
+    build = os.path.join(tree, "build")
+    program = os.path.join(build, "app", "plyconv")
+    if os.path.exists(program):
+        return full, program
+    if not os.path.exists(os.path.join(tree, "CMakeLists.txt")):
+        os.makedirs(tree, exist_ok=True)
+        archive = subprocess.Popen(["git", "-C", REPO, "archive", "--format=tar", full], stdout=subprocess.PIPE)
+        subprocess.run(["tar", "-x", "-C", tree], stdin=archive.stdout, check=True)
+        archive.stdout.close()
+        if archive.wait() != 0:
+            raise RuntimeError(f"git archive {full} failed")
+    print(f"building plyconv at {full[:12]} in {build} ...", flush=True)
+    subprocess.run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DPLYCONV_TESTS=OFF",
+                    "-DPLYCONV_WINDOW=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j2", "--target", "plyconv"], check=True, stdout=subprocess.DEVNULL)
+    return full, program
+
+
+# The commits goal 10 measures this build against: the main before the seams
+# (the writer table, the byte source, the split file layer) and the colours,
+# and the main the third performance step started from (before the least-work
+# yardstick).
+EARLIER_COMMITS = "217276b,7cd3614"
+EARLIER_SIZES = (1000000, 4000000)
+EARLIER_GOAL = 1.0
+
+
+class Earlier:
+    """Goal 10's programs: plyconv built at each earlier commit, and this
+    build with --no-colours (this build's default reads the colours a file
+    has; the classic spheres have none, so both ways write the earlier
+    builds' bytes)."""
+
+    def __init__(self, program, commits, folder):
+        self.builds = []  # (short hash, Plyconv)
+        for commit in commits:
+            full, built = commit_build(commit, folder)
+            self.builds.append((full[:7], Plyconv(built, f"plyconv at {full[:7]}")))
+        self.without_colours = Plyconv(program, "plyconv --no-colours", ["--no-colours"])
+
+    def programs(self, size):
+        """The programs timed in the rounds of a sphere of size faces."""
+        if size not in EARLIER_SIZES:
+            return []
+        return [(self.without_colours.name, self.without_colours.run)] + [(p.name, p.run) for _, p in self.builds]
+
+    def fault(self, mesh, digests):
+        """"" when every earlier build and --no-colours wrote digests (this
+        build's bytes) for mesh, or it was not measured; else what differs."""
+        for plyconv in [self.without_colours] + [p for _, p in self.builds]:
+            if mesh in plyconv.digests and plyconv.digests[mesh] != digests:
+                return f"the outputs of {plyconv.name} differ from this build's"
+        return ""
+
+    def goal(self, sizes, paired_ratio, ply):
+        """Goal 10: (met, report) from the round-by-round ratios of this
+        build, colours read and --no-colours, over each earlier build."""
+        parts = []
+        met = True
+        for size in [s for s in EARLIER_SIZES if s in sizes]:
+            for short, plyconv in self.builds:
+                on = paired_ratio(size, plyconv.name, ply)
+                off = paired_ratio(size, plyconv.name, self.without_colours.name)
+                met &= on <= EARLIER_GOAL and off <= EARLIER_GOAL
+                parts.append(f"{size} faces / {short}: {on:.2f} colours read, {off:.2f} --no-colours")
+        return met, parts
+
+
+def earlier_builds(program, commits, folder):
+    """Goal 10's Earlier for the comma-separated commits, or None (said why)
+    when one cannot be exported or built here (no git history, say)."""
+    try:
+        return Earlier(program, [c for c in commits.split(",") if c], os.path.abspath(folder))
+    except (OSError, subprocess.CalledProcessError, RuntimeError) as failure:
+        print(f"goal 10 left out: the earlier commits {commits} could not be built ({failure})")
+        return None
+
+
 # --- main -------------------------------------------------------------------
 
 def write_variants(mesh, work):
@@ -604,8 +763,8 @@ def variant_goal(program, mesh, work, folder, runs):
     programs += [(name, lambda path=path: plyconv.run(path, folder)) for name, path in paths.items()]
     programs.append(("gzip -dc", lambda: run_measured(["sh", "-c", f"gzip -dc '{paths['gzip']}' > /dev/null"], folder)))
     if shutil.which("ctmconv"):
-        programs.append(("ctmconv on ascii", lambda: run_measured(
-            ["ctmconv", paths["ascii"], os.path.join(folder, "ctm.stl")], folder)))
+        programs.append(("ctmconv on ascii", lambda: run_peer(
+            ["ctmconv", paths["ascii"], os.path.join(folder, "ctm.stl")], folder, "ctm")))
     times = {}
     for round_number in range(runs):
         turn = round_number % len(programs)
@@ -622,8 +781,9 @@ def variant_goal(program, mesh, work, folder, runs):
     ascii_ratio = ratio("ascii", "ctmconv on ascii") if "ctmconv on ascii" in times else None
     worst = max(r.peak_kib for name in ("little-endian", "ascii", "big-endian", "gzip") for r in times[name])
     met = (same and big <= 1.15 and packed <= 1.3 and mib(worst) < MEMORY_GOAL_MIB and
-           (ascii_ratio is None or ascii_ratio <= 0.8))
-    lines = [f"ascii / ctmconv on the same file {ascii_ratio:.2f} (goal <= 0.80)" if ascii_ratio is not None
+           (ascii_ratio is None or ascii_ratio <= ASCII_GOAL))
+    lines = [f"ascii / ctmconv on the same file {ascii_ratio:.2f} (goal <= {ASCII_GOAL:.2f})"
+             if ascii_ratio is not None
              else "ascii: ctmconv not installed",
              f"big-endian / little-endian {big:.2f} (goal <= 1.15)",
              f"gzip / (gzip -dc + little-endian) {packed:.2f} (goal <= 1.30)",
@@ -642,12 +802,19 @@ def build_plyconv():
     return os.path.join(build, "app", "plyconv")
 
 
+def goals_text():
+    """The goals part of this file's documentation, for --help."""
+    start = __doc__.index("Goals checked")
+    return __doc__[start:__doc__.index("Usage:")].rstrip()
+
+
 def mib(kib):
     return kib / 1024.0
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0], epilog=goals_text(),
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--sizes", default="10000,100000,1000000,4000000", help="faces of the spheres")
     parser.add_argument("--runs", type=int, default=3, help="runs of each program per size (median)")
     parser.add_argument("--plyconv", help="the program (default: build-perf/app/plyconv, built when missing)")
@@ -665,6 +832,12 @@ def main():
     parser.add_argument("--files-rounds", type=int, default=1, help="rounds of the many-files run (median)")
     parser.add_argument("--no-variants", action="store_true",
                         help="leave out the ASCII, big-endian and gzip spheres (goal 8)")
+    parser.add_argument("--commits", default=EARLIER_COMMITS,
+                        help="earlier commits built (Release, batch program alone) and timed against this build "
+                        "at 1M and 4M faces, goal 10 (default: %(default)s; empty: none)")
+    parser.add_argument("--commits-folder", default=os.path.join(REPO, "build-perf-commits"),
+                        help="where the earlier commits are exported and built, and found built again "
+                        "(default: %(default)s)")
     parser.add_argument("--least-work", help="the yardstick (default: least_work beside the default plyconv, "
                         "built with it)")
     args = parser.parse_args()
@@ -691,6 +864,10 @@ def main():
     # The yardstick reads the classic layout only.
     least = (LeastWork(os.path.abspath(least_program))
              if layout == "classic" and os.path.exists(least_program) else None)
+    # Goal 10 compares bytes with the classic sphere's: classic layout and
+    # the rings' order only.
+    earlier = (earlier_builds(program, args.commits, args.commits_folder)
+               if args.commits and layout == "classic" and args.face_order == "rings" else None)
     vtk_python = find_vtk_python()
     peers = peers_available(vtk_python)
     print(f"plyconv: {program}")
@@ -737,6 +914,8 @@ def main():
             programs.append((reference.name, reference.run))
         if least:
             programs.append((least.name, least.run))
+        if earlier:
+            programs += earlier.programs(size)
         programs += peers
         # Each round starts one program further on, so that none always runs
         # right after the same other one (the runs after a large writer, or
@@ -752,6 +931,9 @@ def main():
             if fault:
                 print(f"FAIL: {size} faces in the {layout} layout: {fault}")
                 return 1
+        if earlier and earlier.fault(mesh, plyconv.digests[mesh]):
+            print(f"FAIL: {size} faces: {earlier.fault(mesh, plyconv.digests[mesh])}")
+            return 1
         if least and least.digests[mesh] != plyconv.digests[mesh]:
             print(f"FAIL: the least-work converter's outputs for {size} faces differ from plyconv's")
             return 1
@@ -797,7 +979,8 @@ def main():
     print("-" * len(header))
     for size in keys:
         for name in ([ply] + ([classic.name, plain.name] if classic else []) + ([reference.name] if reference else []) +
-                     ([least.name] if least else []) + [n for n, _ in peers]):
+                     ([least.name] if least else []) + [n for n, _ in (earlier.programs(size) if earlier else [])] +
+                     [n for n, _ in peers]):
             m = median(size, name)
             if m is None:
                 continue
@@ -827,7 +1010,7 @@ def main():
     print("\nGoals")
     # Goal 1: the time over ctmconv's at 1M and 4M faces, each when measured;
     # at the largest size when neither is.
-    ctm_goals = {1000000: 0.7, 4000000: 0.6}
+    ctm_goals = {1000000: 0.7, 4000000: 0.5}
     ctm_sizes = [size for size in ctm_goals if size in sizes] or [largest]
     # On a layout with colours and normals, the peers write none of them:
     # plyconv is measured against them with --no-colours (goal 5 weighs the
@@ -857,18 +1040,18 @@ def main():
         growth = median(largest, ply) / median(small, ply)
         print(f"  3. time for {largest} faces / time for {small} faces = {growth:.2f} (mesh {largest / small:.1f} x)")
     window_size = max([s for s in sizes if s <= 1000000] or [sizes[0]])
-    window = None if args.no_window else window_conversion(program, meshes[window_size], work)
+    window = None if args.no_window else window_goal(program, plyconv, meshes[window_size], work, out, args.runs)
     if window is None:
         print("  4. not measured (--no-window, or no Xvfb/xdotool, or the window did not come up)")
     else:
-        seconds, converting, peak_kib, digests = window
-        same = digests == plyconv.digests[meshes[window_size]]
-        batch = median(window_size, ply)
-        print(f"  4. window program at {window_size} faces: {seconds:.2f} s from the last Return (ratio "
-              f"{seconds / batch:.2f} to the batch median {batch:.2f} s), {converting:.2f} s from its first "
-              f"output file on (ratio {converting / batch:.2f}); peak {mib(peak_kib):.1f} MiB; "
-              f"outputs {'the same bytes' if same else 'DIFFERENT'}")
-        failed |= not same
+        ratio, converting, seconds, batch, peak_kib, same = window
+        ok = same and ratio <= WINDOW_GOAL
+        failed |= not ok
+        print(f"  4. {'met' if ok else 'MISSED'}: window program / batch at {window_size} faces {ratio:.2f} "
+              f"(goal <= {WINDOW_GOAL:.2f}; {args.runs} rounds, each a batch run and then the window's "
+              f"conversion, timed from the Return of the second answer to the last output in place: window "
+              f"{seconds:.2f} s, batch {batch:.2f} s, medians); counted from the window's first output file "
+              f"{converting:.2f}; peak {mib(peak_kib):.1f} MiB; outputs {'the same bytes' if same else 'DIFFERENT'}")
     if classic:
         ratio = paired_ratio(largest, classic.name)
         without = paired_ratio(largest, plain.name)
@@ -881,11 +1064,12 @@ def main():
     small = [k for k in keys if k == "knot" or k == 10000]
     if small and any(n == "ctmconv (STL)" for n, _ in peers):
         ratios = {k: paired_ratio(k, "ctmconv (STL)", against) for k in small}
-        ok = all(r <= 1.0 for r in ratios.values())
+        ok = all(r <= SMALL_GOALS[k] for k, r in ratios.items())
         failed |= not ok
-        shown = ", ".join(f"{'the sample' if k == 'knot' else f'{k} faces'} {r:.2f}" for k, r in ratios.items())
+        shown = ", ".join(f"{'the sample' if k == 'knot' else f'{k} faces'} {r:.2f} (goal <= {SMALL_GOALS[k]:.2f})"
+                          for k, r in ratios.items())
         print(f"  6. {'met' if ok else 'MISSED'}: small meshes, plyconv{' --no-colours' if classic else ''} / "
-              f"ctmconv: {shown} (goal <= 1.00)")
+              f"ctmconv: {shown}")
     elif small:
         print("  6. not measured: ctmconv is not installed (openctm-tools)")
     if args.files > 0 and shutil.which("ctmconv"):
@@ -923,6 +1107,14 @@ def main():
               f"{mib(peak(largest, least.name)):.1f} MiB; the same bytes at every size")
     else:
         print("  9. not measured: the yardstick reads the classic layout only, or least_work is not built")
+    if earlier and any(size in sizes for size in EARLIER_SIZES):
+        ok, parts = earlier.goal(sizes, paired_ratio, ply)
+        failed |= not ok
+        print(f"  10. {'met' if ok else 'MISSED'}: this build / earlier builds (goal <= {EARLIER_GOAL:.2f} each): "
+              + "; ".join(parts) + "; the same bytes")
+    else:
+        print("  10. not measured (--commits empty or not built, no size of 1M or 4M faces, or a layout or face "
+              "order other than the classic one)")
     if reference:
         print(f"  outputs byte for byte the same as those of {args.reference} at every size")
     if args.digests:

@@ -4,10 +4,10 @@
 // A writer is its file's name, extension and channel, the numbered
 // statements of its fixed parts (head, the end of the vertex list, the
 // start of the face list, the end of the body) and what it takes of the
-// records. The driver
-// (converter_main.cpp) runs the fixed parts of every chosen writer in the
-// table's order; the record statements (record_steps.h) give each chosen
-// writer what it takes of every record:
+// records. The driver (converter_main.cpp) runs the fixed parts of every
+// chosen writer in the table's order; the record statements
+// (record_vertex_steps.h, record_face_steps.h) give each chosen writer what
+// it takes of every record:
 //
 // - a text writer takes the mesh as lines: every vertex as its line of
 //   three fields ("x y z,") and every face as its line of corner items
@@ -33,9 +33,6 @@
 #include <string>
 
 #include "runtime/strings/byte_string.h"
-
-// The PLY input's channel.
-inline constexpr int32_t ply_input_channel = 12;
 
 // The lists of values a text writer may take between its vertex and face
 // lists: the colours of the vertices or of the faces, the normals of the

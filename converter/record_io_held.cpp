@@ -1,0 +1,153 @@
+// The record statements' bytes in the memory the file layer holds.
+#include "converter/record_io_held.h"
+
+#include <cstring>
+
+#include "converter/converter_state.h"
+#include "converter/record_own_lines.h"
+#include "runtime/files/channels.h"
+
+
+record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
+
+const uint8_t* record_io_held::viewed(int64_t position, int32_t count) {
+    for (const held_view& v : views_)
+        if (position >= v.first && position + count <= v.end) return v.bytes + (position - v.first);
+    const channel_held_bytes bytes = channel_held(ply_input_channel, mode_binary, position);
+    if (bytes.count < count) return nullptr;
+    // The view made longest ago makes way.
+    next_view_ = (next_view_ + 1) % record_io_views;
+    views_[next_view_] = {position - bytes.before, position + bytes.count, bytes.bytes - bytes.before};
+    return bytes.bytes;
+}
+
+void record_io_held::get_slowly(double position, void* bytes, int32_t count) {
+    if (error_is_pending()) return;
+    int64_t at = 0;
+    if (whole_position(position, &at)) {
+        if (const uint8_t* from = viewed(at, count)) {
+            std::memcpy(bytes, from, static_cast<size_t>(count));
+            taken_at_ = at;
+            taken_count_ = count;
+            return;
+        }
+    }
+    by_channels([&] { record_io_channels{}.get(position, bytes, count); });
+}
+
+void record_io_held::put_stl_slowly(double position, const void* bytes, int32_t count) {
+    if (error_is_pending()) return;
+    int64_t at = 0;
+    if (whole_position(position, &at) && stl_room_at(at, count)) {
+        std::memcpy(stl_.bytes + stl_.used, bytes, static_cast<size_t>(count));
+        stl_.used += count;
+        return;
+    }
+    by_channels([&] { record_io_channels{}.put_stl(position, bytes, count); });
+}
+
+bool record_io_held::new_stl_room(int64_t at, int32_t count) {
+    const int32_t channel = output_chosen.facets->channel;
+    if (stl_.open && stl_.used > 0) channel_wrote(channel, stl_.start, stl_.used);
+    const channel_room given = channel_write_room(channel, mode_binary, at);
+    stl_ = {given.bytes, given.count, 0, at, given.count > 0};
+    return stl_.open && count <= stl_.count;
+}
+
+bool record_io_held::text_fits(int32_t text, int32_t count) {
+    if (error_is_pending()) return false;
+    held_room& r = texts_[text];
+    if (!r.open) {
+        const channel_room given = channel_write_room(text_channel(text), mode_output, channel_here);
+        r = {given.bytes, given.count, 0, 0, given.count > 0};
+    }
+    return r.used + count <= r.count;
+}
+
+void record_io_held::text_put(int32_t text, const char* bytes, int32_t count) {
+    if (count <= 16 && text_put_short(text, bytes, count)) return;
+    held_room& r = texts_[text];
+    std::memcpy(r.bytes + r.used, bytes, static_cast<size_t>(count));
+    r.used += count;
+}
+
+int32_t record_io_held::make_line(int32_t (*text)(char*)) {
+    line_length_ = text(line_);
+    if (line_length_ >= 0) {
+        line_[line_length_] = 13;
+        line_[line_length_ + 1] = 10;
+        line_length_ += 2;
+    }
+    return line_length_;
+}
+
+void record_io_held::print_record_line_slowly(int32_t text, int32_t n, void (*print)(int32_t channel)) {
+    if (n >= 0 && text_fits(text, n)) {
+        text_put(text, line_, n);
+        return;
+    }
+    if (error_is_pending()) return;
+    by_channels([&] { print(text_channel(text)); });
+}
+
+void record_io_held::print_extra_line(int32_t text) {
+    if (own_line(text)) return print_own_extra_line(text);
+    print_record_line<text_extra_line_text, text_print_extra_line>(text);
+}
+
+bool record_io_held::put_extra_line_at_once() {
+    if (output_chosen.own_lines) return false;
+    const int32_t n = make_line(text_extra_line_text);
+    if (!texts_have_room(n)) return false;
+    put_on_texts(line_, n);
+    line_length_ = -1;
+    return true;
+}
+
+void record_io_held::print_facet() {
+    by_channels([] { record_print_facet(); });
+}
+
+void record_io_held::print_own_vertex_line(int32_t text) {
+    by_channels([&] { record_print_own_vertex_line(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_corner(int32_t text, int32_t index) {
+    by_channels([&] { record_print_own_corner(*output_chosen.text[text], index); });
+}
+
+void record_io_held::print_own_face_end(int32_t text) {
+    by_channels([&] { record_print_own_face_end(*output_chosen.text[text]); });
+}
+
+void record_io_held::print_own_extra_line(int32_t text) {
+    by_channels([&] { record_print_own_extra_line(*output_chosen.text[text]); });
+}
+
+void record_io_held::make_item(int32_t index) { item_length_ = text_corner_item(index, item_); }
+
+void record_io_held::print_item_slowly(int32_t text, int32_t index, int32_t n) {
+    if (text_fits(text, n)) return text_put(text, item_, n);
+    if (error_is_pending()) return;
+    by_channels([&] { text_print_corner(text_channel(text), index); });
+}
+
+void record_io_held::print_face_end(int32_t text) {
+    if (own_line(text)) return print_own_face_end(text);
+    if (text_fits(text, text_face_end_length)) return text_put(text, text_face_end_text, text_face_end_length);
+    if (error_is_pending()) return;
+    by_channels([&] { text_print_face_end(text_channel(text)); });
+}
+
+void record_io_held::sync() {
+    if (taken_count_ > 0) channel_take_held(ply_input_channel, taken_at_, taken_count_);
+    taken_count_ = 0;
+    for (int32_t k = 0; k < output_chosen.text_count; ++k) {
+        held_room& r = texts_[k];
+        if (r.open && r.used > 0) channel_wrote(text_channel(k), channel_here, r.used);
+        r = {};
+    }
+    if (stl_.open && stl_.used > 0) channel_wrote(output_chosen.facets->channel, stl_.start, stl_.used);
+    stl_ = {};
+    for (held_view& v : views_) v = {};
+}

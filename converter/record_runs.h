@@ -1,0 +1,183 @@
+// The runs of record statements taken at once: in memory, where nothing in
+// them can fail or wait (no runtime error or event waits, the bytes they
+// read are held, the rooms they write have space), several statements done
+// in one go. Each leaves the files and variables as its statements do and
+// uses their pieces (record_pieces.h, text_record_lines.h); where a run
+// cannot be taken so, its statements run one by one. An event set
+// meanwhile is seen at the first statement end after the run. The AtOnce
+// and DeclaredLayout tests (tests/reliability) compare whole conversions
+// with the runs and statement by statement.
+//
+// RUNS
+// ----
+//
+// What each buys was measured by leaving it out of a build
+// (bench/weigh_runs.py: the 1M-face sphere, builds alternated, CPU time of
+// the build without the run over that of this one, and instructions);
+// a run that bought less than 5% went, its statements now run one by one.
+//
+// RUNS_TABLE
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "converter/converter_state.h"
+#include "converter/facet_math.h"
+#include "converter/output_writer.h"
+#include "converter/record_io_held.h"
+#include "converter/record_io_quiet.h"
+#include "converter/record_pieces.h"
+#include "converter/text_record_lines.h"
+#include "runtime/strings/number_text.h"
+
+// The runs, each a bit of PLYCONV_RECORD_RUNS_LEFT_OUT: a build for
+// weighing them (bench/weigh_runs.py) leaves out those whose bits it sets;
+// every other build takes them all.
+enum record_run : uint32_t {
+    record_run_batches = 1,
+    record_run_corners = 2,
+    record_run_facet = 4,
+    record_run_stl_values = 8,
+    record_run_extra = 16,
+    record_run_extra_line = 32,
+};
+#ifndef PLYCONV_RECORD_RUNS_LEFT_OUT
+#define PLYCONV_RECORD_RUNS_LEFT_OUT 0
+#endif
+constexpr bool record_run_taken(record_run run) { return (PLYCONV_RECORD_RUNS_LEFT_OUT & run) == 0; }
+
+// Records in batches: the most records of one pass taken with one executor
+// in memory (ply_records.cpp) before the file layer is told what was done,
+// out of the `most` the pass has left.
+constexpr int64_t record_batch_most(int64_t most) { return record_run_taken(record_run_batches) ? most : 1; }
+
+// 284-287 at once (the STL values' run): the `left` passes of the loop of a
+// facet's twelve values put into the STL room in one move, where the Io
+// takes them so; the variables left as the last pass leaves them. False,
+// nothing done, where it does not (the statement-by-statement executor
+// never does).
+template <class Io>
+bool record_stl_values_at_once(Io& io, int64_t left) {
+    if constexpr (!record_run_taken(record_run_stl_values)) return false;
+    converter_state& s = converter;
+    float* const v = s.facet_values;
+    const int32_t first = round_to_integer(s.scan_index);
+    if (!io.put_stl_values(s.stl_position, &v[first], static_cast<int32_t>(left))) return false;
+    s.transfer_value = v[first + left - 1];
+    s.stl_position = s.stl_position + 4.0 * static_cast<double>(left);
+    return true;
+}
+
+// 247-289 at once (the facet run; proven equal to the statements by
+// AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
+// in tests/reliability), where nothing in them can fail or wait (nothing waits,
+// the three vertex records are held and the STL room has the facet's
+// bytes): the nine coordinates read from the three
+// vertex records in memory and taken as the statements take them, the
+// variables left as corner 3's statements leave them, then the normal's and
+// the STL file's statements (normal_and_stl, given record_io_quiet), each
+// run as its body alone. False, nothing done, where the facet cannot be
+// taken so.
+template <class NormalAndStl>
+bool record_facet_at_once(record_io_held& io, NormalAndStl&& normal_and_stl) {
+    converter_state& s = converter;
+    const ply_vertex_fields& f = s.layout.vertex;
+    const double corner_x[3] = {record_corner_position(s.corner_vertex_1), record_corner_position(s.corner_vertex_2),
+                                record_corner_position(s.corner_vertex_3)};
+    const int32_t x_to_first = f.coordinates_first - f.offset[0];
+    const double record_first[3] = {corner_x[0] + x_to_first, corner_x[1] + x_to_first, corner_x[2] + x_to_first};
+    if (!record_run_taken(record_run_facet) || output_chosen.facets->takes != output_takes_facets || !io.quiet() ||
+        !io.stl_room_has(s.stl_position, stl_facet_bytes))
+        return false;
+    const uint8_t* records[3];
+    for (int32_t c = 0; c < 3; ++c)
+        if ((records[c] = io.held_bytes(record_first[c], f.coordinates_bytes)) == nullptr) return false;
+    float* const v = s.facet_values;
+    float* const targets[3] = {&s.vertex_x, &s.vertex_y, &s.vertex_z};
+    for (int32_t c = 0; c < 3; ++c) {
+        record_take_coordinates_from(records[c], targets);
+        v[4 + 3 * c] = s.vertex_x;
+        v[5 + 3 * c] = s.vertex_y;
+        v[6 + 3 * c] = s.vertex_z;
+    }
+    s.lookup_position = record_next_coordinate(record_next_coordinate(corner_x[2], 1), 2);
+    io.took(s.lookup_position, ply_type_size(f.type[2]));
+    const record_io_quiet quiet{io};
+    normal_and_stl(quiet);
+    return true;
+}
+
+// The most corners a face may have for record_corners_at_once.
+inline constexpr int64_t record_corners_at_once_most = 32;
+
+// 234-244 at once (the corners' run; proven equal to the statements by
+// AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
+// in tests/reliability), for a face of at most record_corners_at_once_most
+// corners whose indices are held and all name vertices, where nothing waits
+// and every text has room for the face's line: the corners read and taken
+// as their statements take them, then the line of items and its end put on
+// every text in one move. False, nothing done, where the corners cannot be
+// taken so (the statements then find any fault).
+inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
+    converter_state& s = converter;
+    const int64_t corners = s.corner_total;
+    const int32_t item_size = ply_type_size(item_type);
+    if (!record_run_taken(record_run_corners) || corners > record_corners_at_once_most || output_chosen.own_lines ||
+        !io.quiet())
+        return false;
+    const uint8_t* list = corners > 0 ? io.held_bytes(s.read_position, static_cast<int32_t>(corners) * item_size)
+                                      : nullptr;
+    if (corners > 0 && list == nullptr) return false;
+    int32_t index[record_corners_at_once_most];
+    char line[record_corners_at_once_most * text_corner_item_longest + text_face_end_length];
+    int32_t length = 0;
+    for (int32_t k = 0; k < corners; ++k) {
+        const int64_t value = ply_decode_integer(item_type, list + k * item_size);
+        if (value < 0 || value >= s.vertex_count) return false;
+        index[k] = static_cast<int32_t>(value);
+        length += text_corner_item(index[k], line + length);
+    }
+    std::memcpy(line + length, text_face_end_text, text_face_end_length);
+    length += text_face_end_length;
+    if (!io.texts_have_room(length)) return false;
+
+    double* const kept[3] = {&s.corner_vertex_1, &s.corner_vertex_2, &s.corner_vertex_3};
+    s.corner_counter = 1;
+    for (int32_t k = 0; k < corners; ++k) {
+        record_value_from(list + k * item_size, item_type);
+        s.corner_index = index[k];
+        io.took(s.read_position, item_size);
+        s.read_position = s.read_position + item_size;
+        if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
+        s.corner_counter = static_cast<float>(k + 2);
+    }
+    io.put_on_texts(line, length);
+    return true;
+}
+
+// 438-440 at once, for a record without lists whose values are held, where
+// nothing waits: the three values read from the record in memory and taken
+// as their statements take them, the positions as they leave them. False,
+// nothing done, where it cannot be taken so.
+inline bool record_extra_at_once(record_io_held& io, const record_extra_fields& f) {
+    converter_state& s = converter;
+    if (!record_run_taken(record_run_extra) || f.offset[0] < 0 || !io.quiet()) return false;
+    const uint8_t* bytes = io.held_bytes(s.read_position + f.first, f.bytes);
+    if (bytes == nullptr) return false;
+    s.record_position = s.read_position;
+    for (int32_t w = 0; w < 3; ++w) {
+        record_value_from(bytes + (f.offset[w] - f.first), f.type[w]);
+        record_extra_take(f, w);
+    }
+    io.took(s.record_position + f.offset[2], ply_type_size(f.type[2]));
+    s.read_position = s.record_position + f.stride;
+    return true;
+}
+
+// 433-434 at once (the list line's run): the entry line of the record last
+// read made once and put on every text in one move. False, nothing put,
+// where the texts have no room for it or a writer makes its own lines.
+inline bool record_extra_line_at_once(record_io_held& io) {
+    return record_run_taken(record_run_extra_line) && io.put_extra_line_at_once();
+}

@@ -153,4 +153,5 @@ const output_writer obj_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .vertex_text_reads = [] { return vertex_colours() != nullptr; },
 };

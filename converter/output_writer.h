@@ -103,6 +103,11 @@ struct output_writer {
     void (*put_corner)(int32_t index);
     void (*put_face_end)();
     void (*put_list_entry)(output_list list);
+    // Whether vertex_text reads the PLY file (through the channel
+    // operations) in this conversion, as a writer that carries a vertex's
+    // colours on its line does; nullptr where it never does. Only lines made
+    // without a read are moved in memory (record_io_held.h).
+    bool (*vertex_text_reads)();
 };
 
 // Whether a writer takes the records in turn with the text writers: a text

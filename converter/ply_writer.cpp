@@ -322,4 +322,5 @@ const output_writer ply_writer = {
     .put_corner = put_corner,
     .put_face_end = put_face_end,
     .put_list_entry = put_list_entry,
+    .vertex_text_reads = nullptr,
 };

@@ -91,7 +91,10 @@ void record_io_held::print_record_line_slowly(int32_t text, int32_t n, void (*pr
 }
 
 void record_io_held::print_extra_line(int32_t text) {
-    if (own_line(text)) return print_own_extra_line(text);
+    if (own_line(text)) {
+        if (text == output_chosen.text_count - 1) line_length_ = -1;
+        return print_own_extra_line(text);
+    }
     print_record_line<text_extra_line_text, text_print_extra_line>(text);
 }
 
@@ -109,19 +112,33 @@ void record_io_held::print_facet() {
 }
 
 void record_io_held::print_own_vertex_line(int32_t text) {
-    by_channels([&] { record_print_own_vertex_line(*output_chosen.text[text]); });
+    const output_writer& writer = *output_chosen.text[text];
+    if (writer.put_vertex != nullptr || (writer.vertex_text_reads != nullptr && writer.vertex_text_reads()))
+        return by_channels([&] { record_print_own_vertex_line(writer); });
+    char line[output_line_text_most + 2];
+    put_own_line(text, line, writer.vertex_text(line), true, [&] { record_print_own_vertex_line(writer); });
 }
 
 void record_io_held::print_own_corner(int32_t text, int32_t index) {
-    by_channels([&] { record_print_own_corner(*output_chosen.text[text], index); });
+    const output_writer& writer = *output_chosen.text[text];
+    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_corner(writer, index); });
+    char line[output_line_text_most + 2];
+    put_own_line(text, line, writer.corner_text(index, line), false, [&] { record_print_own_corner(writer, index); });
 }
 
 void record_io_held::print_own_face_end(int32_t text) {
-    by_channels([&] { record_print_own_face_end(*output_chosen.text[text]); });
+    const output_writer& writer = *output_chosen.text[text];
+    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_face_end(writer); });
+    char line[output_line_text_most + 2];
+    put_own_line(text, line, writer.face_end_text(line), true, [&] { record_print_own_face_end(writer); });
 }
 
 void record_io_held::print_own_extra_line(int32_t text) {
-    by_channels([&] { record_print_own_extra_line(*output_chosen.text[text]); });
+    const output_writer& writer = *output_chosen.text[text];
+    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_extra_line(writer); });
+    char line[output_line_text_most + 2];
+    put_own_line(text, line, writer.list_entry_text(converter.extra_list, line), true,
+                 [&] { record_print_own_extra_line(writer); });
 }
 
 void record_io_held::make_item(int32_t index) { item_length_ = text_corner_item(index, item_); }

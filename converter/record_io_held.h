@@ -86,13 +86,21 @@ public:
         return true;
     }
     void print_vertex_line(int32_t text) {
-        if (own_line(text)) return print_own_vertex_line(text);
+        if (own_line(text)) {
+            // The line made for the writers of the VRML and Inventor lines
+            // is forgotten after the last text writer, whichever it is.
+            if (text == output_chosen.text_count - 1) line_length_ = -1;
+            return print_own_vertex_line(text);
+        }
         print_record_line<text_vertex_line_text, text_print_vertex_line>(text);
     }
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
     void print_corner(int32_t text, int32_t index) {
-        if (own_line(text)) return print_own_corner(text, index);
+        if (own_line(text)) {
+            if (text == output_chosen.text_count - 1) item_length_ = 0;
+            return print_own_corner(text, index);
+        }
         // Every text writer after the first takes the item the first took
         // just before.
         if (text == 0 || item_length_ == 0) make_item(index);
@@ -105,16 +113,17 @@ public:
     // A facet's text, through the channel operations.
     void print_facet();
 
-    // Whether text writer `text` makes its own record lines: they go
-    // through the channel operations, and no line is put on every text in
-    // one move.
+    // Whether text writer `text` makes its own record lines (or puts its
+    // records): no line made for the VRML and Inventor texts is put on it.
     static bool own_line(int32_t text) {
         return output_chosen.own_lines && output_makes_own_records(*output_chosen.text[text]);
     }
-    // The own lines through the channel operations. Out of line: the
-    // records taken in memory are flattened into one function, and these
-    // (never taken with the formats of the VRML and Inventor lines alone)
-    // would only crowd it.
+    // The own lines: each made by its writer and put into the writer's room
+    // held where the room takes it; through the channel operations where
+    // not, and always for a writer of records and for a line whose making
+    // reads the PLY file. Out of line: the records taken in memory are
+    // flattened into one function, and these (never taken with the formats
+    // of the VRML and Inventor lines alone) would only crowd it.
     void print_own_vertex_line(int32_t text);
     void print_own_corner(int32_t text, int32_t index);
     void print_own_face_end(int32_t text);
@@ -146,11 +155,19 @@ public:
     // count bytes of text printed on every text writer's channel, where
     // texts_have_room(count).
     void put_on_texts(const char* text, int32_t count) {
-        for (int32_t k = 0; k < output_chosen.text_count; ++k) {
-            held_room& r = texts_[k];
-            std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
-            r.used += count;
-        }
+        for (int32_t k = 0; k < output_chosen.text_count; ++k) put_on_text(k, text, count);
+    }
+    // Whether the room held of text writer `text` is open with count bytes
+    // free.
+    bool text_has_room(int32_t text, int32_t count) const {
+        return texts_[text].open && texts_[text].used + count <= texts_[text].count;
+    }
+    // count bytes of text printed on text writer `text`'s channel, where
+    // text_has_room(text, count).
+    void put_on_text(int32_t text, const char* bytes, int32_t count) {
+        held_room& r = texts_[text];
+        std::memcpy(r.bytes + r.used, bytes, static_cast<size_t>(count));
+        r.used += count;
     }
     // The entry line of a list of colours or normals (record_extras.h), as
     // print_vertex_line puts a vertex line, and on every text in one move
@@ -253,6 +270,21 @@ private:
     // The n bytes of line_ (none when n < 0) where the room held may not
     // take them.
     void print_record_line_slowly(int32_t text, int32_t n, void (*print)(int32_t channel));
+    // A writer's own line of n bytes (none when n < 0) at line, which has
+    // two bytes of room after them for the line end where ended, put into
+    // the room held; print prints it through the channel operations where
+    // the room cannot take it.
+    template <class Print>
+    void put_own_line(int32_t text, char* line, int32_t n, bool ended, Print&& print) {
+        if (n < 0) return;
+        if (ended) {
+            line[n++] = 13;
+            line[n++] = 10;
+        }
+        if (text_fits(text, n)) return text_put(text, line, n);
+        if (error_is_pending()) return;
+        by_channels(print);
+    }
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.

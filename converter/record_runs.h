@@ -111,21 +111,26 @@ bool record_facet_at_once(record_io_held& io, NormalAndStl&& normal_and_stl) {
 // The most corners a face may have for record_corners_at_once.
 inline constexpr int64_t record_corners_at_once_most = 32;
 
+// The bytes of the own face lines of the writers that make their own, all
+// together, that the corners' run makes on the stack; a face whose lines
+// are longer is taken statement by statement.
+inline constexpr int32_t record_own_face_lines_most = 4096;
+
 // 234-244 at once (the corners' run; proven equal to the statements by
 // AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
 // in tests/reliability), for a face of at most record_corners_at_once_most
-// corners whose indices are held and all name vertices, where nothing waits
-// and every text has room for the face's line: the corners read and taken
-// as their statements take them, then the line of items and its end put on
-// every text in one move. False, nothing done, where the corners cannot be
-// taken so (the statements then find any fault).
+// corners whose indices are held and all name vertices, where nothing waits,
+// no writer of records is chosen and every text has room for the face's
+// line: the corners read and taken as their statements take them, then the
+// face's line put on every text in one move: the line of the VRML and
+// Inventor items made once for the texts that take it, each other writer's
+// own line of corner texts and end made by that writer. False, nothing done,
+// where the corners cannot be taken so (the statements then find any fault).
 inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     converter_state& s = converter;
     const int64_t corners = s.corner_total;
     const int32_t item_size = ply_type_size(item_type);
-    if (!record_run_taken(record_run_corners) || corners > record_corners_at_once_most || output_chosen.own_lines ||
-        !io.quiet())
-        return false;
+    if (!record_run_taken(record_run_corners) || corners > record_corners_at_once_most || !io.quiet()) return false;
     const uint8_t* list = corners > 0 ? io.held_bytes(s.read_position, static_cast<int32_t>(corners) * item_size)
                                       : nullptr;
     if (corners > 0 && list == nullptr) return false;
@@ -140,7 +145,43 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     }
     std::memcpy(line + length, text_face_end_text, text_face_end_length);
     length += text_face_end_length;
-    if (!io.texts_have_room(length)) return false;
+
+    // The own lines, made as their statements make them (each corner's
+    // text with corner_counter at its place), one after the other in own.
+    char own[record_own_face_lines_most];
+    int32_t own_start[output_text_writers_most + 1];
+    int32_t used = 0;
+    const float counter = s.corner_counter;
+    const auto refuse = [&] {
+        s.corner_counter = counter;
+        return false;
+    };
+    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
+        own_start[t] = used;
+        if (!io.own_line(t)) {
+            if (!io.text_has_room(t, length)) return refuse();
+            continue;
+        }
+        const output_writer& writer = *output_chosen.text[t];
+        if (writer.put_vertex != nullptr) return refuse();
+        for (int32_t k = 0; k <= corners; ++k) {
+            if (used + output_line_text_most + 2 > record_own_face_lines_most) return refuse();
+            if (k == corners) {
+                const int32_t n = writer.face_end_text(own + used);
+                if (n >= 0) {
+                    used += n;
+                    own[used++] = 13;
+                    own[used++] = 10;
+                }
+                break;
+            }
+            s.corner_counter = static_cast<float>(k + 1);
+            const int32_t n = writer.corner_text(index[k], own + used);
+            if (n > 0) used += n;
+        }
+        if (!io.text_has_room(t, used - own_start[t])) return refuse();
+    }
+    own_start[output_chosen.text_count] = used;
 
     double* const kept[3] = {&s.corner_vertex_1, &s.corner_vertex_2, &s.corner_vertex_3};
     s.corner_counter = 1;
@@ -152,7 +193,12 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
         if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
         s.corner_counter = static_cast<float>(k + 2);
     }
-    io.put_on_texts(line, length);
+    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
+        if (io.own_line(t))
+            io.put_on_text(t, own + own_start[t], own_start[t + 1] - own_start[t]);
+        else
+            io.put_on_text(t, line, length);
+    }
     return true;
 }
 

@@ -129,5 +129,5 @@ const output_writer inventor_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
-    .vertex_text_reads = nullptr,
+    .record_reads_ply = nullptr,
 };

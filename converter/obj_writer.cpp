@@ -153,5 +153,5 @@ const output_writer obj_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
-    .vertex_text_reads = [] { return vertex_colours() != nullptr; },
+    .record_reads_ply = [](int32_t list) { return list < 0 && vertex_colours() != nullptr; },
 };

@@ -103,11 +103,12 @@ struct output_writer {
     void (*put_corner)(int32_t index);
     void (*put_face_end)();
     void (*put_list_entry)(output_list list);
-    // Whether vertex_text reads the PLY file (through the channel
-    // operations) in this conversion, as a writer that carries a vertex's
-    // colours on its line does; nullptr where it never does. Only lines made
+    // Whether the writer's line or record of a vertex (list -1) or of a
+    // list's entry (list) reads the PLY file (through the channel
+    // operations) in this conversion, as a line that carries a vertex's
+    // colours does; nullptr where none does. Only lines and records made
     // without a read are moved in memory (record_io_held.h).
-    bool (*vertex_text_reads)();
+    bool (*record_reads_ply)(int32_t list);
 };
 
 // Whether a writer takes the records in turn with the text writers: a text

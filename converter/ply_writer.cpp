@@ -35,6 +35,7 @@
 #include <string>
 
 #include "converter/converter_state.h"
+#include "converter/output_put.h"
 #include "converter/output_writer.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
@@ -108,10 +109,7 @@ const char* type_name(ply_type type) {
     }
 }
 
-void put(int64_t position, const void* bytes, int32_t count) {
-    byte_region region;
-    channel_put(channel, position, byte_region_make(const_cast<void*>(bytes), count, &region), true);
-}
+void put(int64_t position, const void* bytes, int32_t count) { output_put(channel, position, bytes, count); }
 
 // A value of an output type at position: a float type's value as it is, a
 // whole-number type's (a colour's, 0..1) times the largest of the type.
@@ -322,5 +320,5 @@ const output_writer ply_writer = {
     .put_corner = put_corner,
     .put_face_end = put_face_end,
     .put_list_entry = put_list_entry,
-    .vertex_text_reads = nullptr,
+    .record_reads_ply = [](int32_t list) { return list == output_list_face_colours; },
 };

@@ -4,11 +4,18 @@
 #include <cstring>
 
 #include "converter/converter_state.h"
+#include "converter/output_put.h"
 #include "converter/record_own_lines.h"
 #include "runtime/files/channels.h"
 
 
-record_io_held::record_io_held() : mark_(string_temporaries_height()) {}
+record_io_held::record_io_held()
+    : mark_(string_temporaries_height()), put_before_(output_put_take({this, put_record_bytes})) {}
+
+record_io_held::~record_io_held() {
+    sync();
+    output_put_take(put_before_);
+}
 
 const uint8_t* record_io_held::viewed(int64_t position, int32_t count) {
     for (const held_view& v : views_)
@@ -111,34 +118,76 @@ void record_io_held::print_facet() {
     by_channels([] { record_print_facet(); });
 }
 
+namespace {
+
+// Whether a writer's line or record of a vertex (list -1) or of a list's
+// entry reads the PLY file in this conversion.
+bool reads_ply(const output_writer& writer, int32_t list) {
+    return writer.record_reads_ply != nullptr && writer.record_reads_ply(list);
+}
+
+} // namespace
+
 void record_io_held::print_own_vertex_line(int32_t text) {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.put_vertex != nullptr || (writer.vertex_text_reads != nullptr && writer.vertex_text_reads()))
-        return by_channels([&] { record_print_own_vertex_line(writer); });
+    if (reads_ply(writer, -1)) return by_channels([&] { record_print_own_vertex_line(writer); });
+    if (writer.put_vertex != nullptr) return writer.put_vertex();
     char line[output_line_text_most + 2];
     put_own_line(text, line, writer.vertex_text(line), true, [&] { record_print_own_vertex_line(writer); });
 }
 
 void record_io_held::print_own_corner(int32_t text, int32_t index) {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_corner(writer, index); });
+    if (writer.put_vertex != nullptr) return writer.put_corner(index);
     char line[output_line_text_most + 2];
     put_own_line(text, line, writer.corner_text(index, line), false, [&] { record_print_own_corner(writer, index); });
 }
 
 void record_io_held::print_own_face_end(int32_t text) {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_face_end(writer); });
+    if (writer.put_vertex != nullptr) return writer.put_face_end();
     char line[output_line_text_most + 2];
     put_own_line(text, line, writer.face_end_text(line), true, [&] { record_print_own_face_end(writer); });
 }
 
 void record_io_held::print_own_extra_line(int32_t text) {
     const output_writer& writer = *output_chosen.text[text];
-    if (writer.put_vertex != nullptr) return by_channels([&] { record_print_own_extra_line(writer); });
+    const output_list list = converter.extra_list;
+    if (reads_ply(writer, list)) return by_channels([&] { record_print_own_extra_line(writer); });
+    if (writer.put_vertex != nullptr) return writer.put_list_entry(list);
     char line[output_line_text_most + 2];
-    put_own_line(text, line, writer.list_entry_text(converter.extra_list, line), true,
-                 [&] { record_print_own_extra_line(writer); });
+    put_own_line(text, line, writer.list_entry_text(list, line), true, [&] { record_print_own_extra_line(writer); });
+}
+
+void record_io_held::put_record_bytes(void* self, int32_t channel, int64_t position, const void* bytes,
+                                      int32_t count) {
+    record_io_held& io = *static_cast<record_io_held*>(self);
+    int32_t text = 0;
+    while (text < output_chosen.text_count - 1 && text_channel(text) != channel) ++text;
+    held_room& r = io.texts_[text];
+    if (error_state.error_pending == 0 && r.open && position == r.start + r.used && r.used + count <= r.count) {
+        std::memcpy(r.bytes + r.used, bytes, static_cast<size_t>(count));
+        r.used += count;
+        return;
+    }
+    io.put_record_bytes_slowly(text, position, bytes, count);
+}
+
+void record_io_held::put_record_bytes_slowly(int32_t text, int64_t position, const void* bytes, int32_t count) {
+    if (error_is_pending()) return;
+    const int32_t channel = text_channel(text);
+    held_room& r = texts_[text];
+    if (position >= 1) {
+        if (r.open && r.used > 0) channel_wrote(channel, r.start, r.used);
+        const channel_room given = channel_write_room(channel, mode_binary, position);
+        r = {given.bytes, given.count, 0, position, given.count > 0};
+        if (r.open && count <= r.count) {
+            std::memcpy(r.bytes, bytes, static_cast<size_t>(count));
+            r.used = count;
+            return;
+        }
+    }
+    by_channels([&] { output_put(channel, position, bytes, count); });
 }
 
 void record_io_held::make_item(int32_t index) { item_length_ = text_corner_item(index, item_); }
@@ -161,7 +210,8 @@ void record_io_held::sync() {
     taken_count_ = 0;
     for (int32_t k = 0; k < output_chosen.text_count; ++k) {
         held_room& r = texts_[k];
-        if (r.open && r.used > 0) channel_wrote(text_channel(k), channel_here, r.used);
+        // A room of a writer of records starts at its position in the file.
+        if (r.open && r.used > 0) channel_wrote(text_channel(k), r.start == 0 ? channel_here : r.start, r.used);
         r = {};
     }
     if (stl_.open && stl_.used > 0) channel_wrote(output_chosen.facets->channel, stl_.start, stl_.used);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "converter/output_put.h"
 #include "converter/output_writer.h"
 #include "converter/record_io_channels.h"
 #include "converter/text_record_lines.h"
@@ -26,8 +27,10 @@
 
 class record_io_held {
 public:
+    // While it lives, it takes the puts of the writers of records
+    // (output_put.h).
     record_io_held();
-    ~record_io_held() { sync(); }
+    ~record_io_held();
     record_io_held(const record_io_held&) = delete;
     record_io_held& operator=(const record_io_held&) = delete;
 
@@ -200,7 +203,7 @@ private:
         uint8_t* bytes = nullptr;
         int32_t count = 0;
         int32_t used = 0;
-        int64_t start = 0; // 1-based position of bytes[0]; 0 for a text channel's own position
+        int64_t start = 0; // 1-based position of bytes[0]; 0 for a text channel's own position (a text)
         bool open = false;
     };
 
@@ -240,9 +243,17 @@ private:
     void by_channels(Operation&& operation) {
         sync();
         const int32_t mark = string_temporaries_height();
+        const output_put_taker taker = output_put_take({});
         operation();
+        output_put_take(taker);
         release_statement_temporaries(mark);
     }
+    // The puts of a writer of records (output_put_taker): into the room held
+    // of its file (the writer's place in texts_, a room that starts at its
+    // position) where it continues there with room to spare; else a new
+    // room at the position, or the channel operations.
+    static void put_record_bytes(void* self, int32_t channel, int64_t position, const void* bytes, int32_t count);
+    void put_record_bytes_slowly(int32_t text, int64_t position, const void* bytes, int32_t count);
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
     // The line text makes (a vertex line, or a list's entry line), with its
@@ -320,6 +331,7 @@ private:
     }
 
     int32_t mark_;
+    output_put_taker put_before_;
     bool event_seen_ = false;
     // The line last made for the first text writer, which the others take
     // next as it is.

@@ -93,5 +93,5 @@ const output_writer stl_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
-    .vertex_text_reads = nullptr,
+    .record_reads_ply = nullptr,
 };

@@ -138,5 +138,5 @@ const output_writer vrml_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
-    .vertex_text_reads = nullptr,
+    .record_reads_ply = nullptr,
 };

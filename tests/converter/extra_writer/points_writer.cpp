@@ -68,7 +68,7 @@ const output_writer points_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
-    .vertex_text_reads = nullptr,
+    .record_reads_ply = nullptr,
 };
 
 const bool added = output_writers_add(&points_writer);

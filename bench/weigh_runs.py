@@ -6,9 +6,9 @@ bit per run) converts the bench's sphere alternated with the build that
 takes them all; the outputs must be the same bytes. Printed per run: the
 median over the rounds of the processor time (user + system) of the build
 without the run over that of the whole build, the same for wall time, and,
-with --instructions, the ratio of the instructions cachegrind counts. The
-runs of the lists of colours and normals are weighed on the sphere with
-normals and colours, the others on the classic one.
+with --instructions, the ratio of the instructions cachegrind counts. A
+run is weighed on the sphere RUNS names for it (the classic layout, or
+the one with normals and colours for a run over the lists).
 
 Usage: bench/weigh_runs.py [--faces 1000000] [--rounds 7] [--instructions]
        [--formats wrl,iv,stl] [--work DIR] [--runs corners,facet]
@@ -36,8 +36,6 @@ RUNS = {
     "corners": (2, "classic"),
     "facet": (4, "classic"),
     "stl_values": (8, "classic"),
-    "extra": (16, "normals-colours"),
-    "extra_line": (32, "normals-colours"),
 }
 
 

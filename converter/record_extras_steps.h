@@ -8,17 +8,14 @@
 // entry line is then printed on every text writer's channel, and the read
 // position left after the record.
 //
-// In memory, the reads of a record without lists and its line are taken at
-// once where they can be (record_runs.h).
+// Its statements run one by one in memory too: the runs that took a
+// record's reads and its line at once bought too little to keep
+// (record_runs.h).
 #pragma once
-
-#include <type_traits>
 
 #include "converter/converter_state.h"
 #include "converter/record_extras.h"
-#include "converter/record_io_held.h"
 #include "converter/record_pieces.h"
-#include "converter/record_runs.h"
 
 // 433-434: the entry line of the record last read, on every text writer's
 // channel.
@@ -32,12 +29,6 @@ void record_extra_lines(Io& io) {
 template <class Io>
 void record_extra_steps(Io& io, const record_extra_fields& f) {
     converter_state& s = converter;
-    if constexpr (std::is_same_v<Io, record_io_held>) {
-        if (record_extra_at_once(io, f)) {
-            if (!record_extra_line_at_once(io)) record_extra_lines(io);
-            return;
-        }
-    }
     io.step(438, [&] {
         s.record_position = s.read_position;
         s.read_position = record_extra_position(io, f, 0);

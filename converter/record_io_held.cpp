@@ -105,15 +105,6 @@ void record_io_held::print_extra_line(int32_t text) {
     print_record_line<text_extra_line_text, text_print_extra_line>(text);
 }
 
-bool record_io_held::put_extra_line_at_once() {
-    if (output_chosen.own_lines) return false;
-    const int32_t n = make_line(text_extra_line_text);
-    if (!texts_have_room(n)) return false;
-    put_on_texts(line_, n);
-    line_length_ = -1;
-    return true;
-}
-
 void record_io_held::print_facet() {
     by_channels([] { record_print_facet(); });
 }

@@ -148,18 +148,6 @@ public:
         int64_t at = 0;
         return whole_position(position, &at) && stl_room_continues(at, count);
     }
-    // Whether the rooms held of every text writer are open with count
-    // bytes free.
-    bool texts_have_room(int32_t count) const {
-        for (int32_t k = 0; k < output_chosen.text_count; ++k)
-            if (!texts_[k].open || texts_[k].used + count > texts_[k].count) return false;
-        return true;
-    }
-    // count bytes of text printed on every text writer's channel, where
-    // texts_have_room(count).
-    void put_on_texts(const char* text, int32_t count) {
-        for (int32_t k = 0; k < output_chosen.text_count; ++k) put_on_text(k, text, count);
-    }
     // Whether the room held of text writer `text` is open with count bytes
     // free.
     bool text_has_room(int32_t text, int32_t count) const {
@@ -173,10 +161,8 @@ public:
         r.used += count;
     }
     // The entry line of a list of colours or normals (record_extras.h), as
-    // print_vertex_line puts a vertex line, and on every text in one move
-    // (false, nothing put, where the texts have no room for it).
+    // print_vertex_line puts a vertex line.
     void print_extra_line(int32_t text);
-    bool put_extra_line_at_once();
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {
         taken_at_ = static_cast<int64_t>(position);

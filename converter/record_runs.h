@@ -39,8 +39,6 @@ enum record_run : uint32_t {
     record_run_corners = 2,
     record_run_facet = 4,
     record_run_stl_values = 8,
-    record_run_extra = 16,
-    record_run_extra_line = 32,
 };
 #ifndef PLYCONV_RECORD_RUNS_LEFT_OUT
 #define PLYCONV_RECORD_RUNS_LEFT_OUT 0
@@ -200,30 +198,4 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
             io.put_on_text(t, line, length);
     }
     return true;
-}
-
-// 438-440 at once, for a record without lists whose values are held, where
-// nothing waits: the three values read from the record in memory and taken
-// as their statements take them, the positions as they leave them. False,
-// nothing done, where it cannot be taken so.
-inline bool record_extra_at_once(record_io_held& io, const record_extra_fields& f) {
-    converter_state& s = converter;
-    if (!record_run_taken(record_run_extra) || f.offset[0] < 0 || !io.quiet()) return false;
-    const uint8_t* bytes = io.held_bytes(s.read_position + f.first, f.bytes);
-    if (bytes == nullptr) return false;
-    s.record_position = s.read_position;
-    for (int32_t w = 0; w < 3; ++w) {
-        record_value_from(bytes + (f.offset[w] - f.first), f.type[w]);
-        record_extra_take(f, w);
-    }
-    io.took(s.record_position + f.offset[2], ply_type_size(f.type[2]));
-    s.read_position = s.record_position + f.stride;
-    return true;
-}
-
-// 433-434 at once (the list line's run): the entry line of the record last
-// read made once and put on every text in one move. False, nothing put,
-// where the texts have no room for it or a writer makes its own lines.
-inline bool record_extra_line_at_once(record_io_held& io) {
-    return record_run_taken(record_run_extra_line) && io.put_extra_line_at_once();
 }

@@ -8,15 +8,32 @@
 // and DeclaredLayout tests (tests/reliability) compare whole conversions
 // with the runs and statement by statement.
 //
-// RUNS
-// ----
+// The runs, and what each buys: the build without it over the build with
+// them all, converting the 1M-face sphere to wrl,iv,stl (bench/weigh_runs.py;
+// processor time, medians of 5 to 11 rounds alternated, and instructions).
+// A run that bought less than 5% went, its statements now run one by one.
 //
-// What each buys was measured by leaving it out of a build
-// (bench/weigh_runs.py: the 1M-face sphere, builds alternated, CPU time of
-// the build without the run over that of this one, and instructions);
-// a run that bought less than 5% went, its statements now run one by one.
+// | run                                                    | CPU time | instructions |
+// |--------------------------------------------------------|---------:|-------------:|
+// | records in batches: the records of a pass taken with   |     1.99 |         2.20 |
+// |   one executor in memory (record_batch_most)           |          |              |
+// | the corners of a face with its line's end, each text's |     1.08 |         1.14 |
+// |   line put in one move (record_corners_at_once)        |          |              |
+// | a facet: its three vertex records read from memory,    |     1.21 |         1.11 |
+// |   its normal and STL statements without a look at the  |          |              |
+// |   event flag between them (record_facet_at_once)       |          |              |
+// | a facet's twelve STL values in one put                 |     1.29 |         1.14 |
+// |   (record_stl_values_at_once)                          |          |              |
 //
-// RUNS_TABLE
+// Gone: a list record's three reads at once (1.04 of the CPU time, 1.026 of
+// the instructions, on the sphere with normals and colours), its entry line
+// put on every text at once (0.98, 1.009), and earlier a vertex record's
+// reads with its line (0.98 to 1.06, 1.026).
+//
+// Not runs but shared pieces of the executor in memory (record_io_held.h):
+// the VRML and Inventor line of a vertex or a list entry, and the corner
+// item, made once for every text that takes it; a short text put as
+// sixteen bytes.
 #pragma once
 
 #include <cstdint>

@@ -109,6 +109,11 @@ struct output_writer {
     // colours does; nullptr where none does. Only lines and records made
     // without a read are moved in memory (record_io_held.h).
     bool (*record_reads_ply)(int32_t list);
+    // A writer of records: where the bytes it puts for the face record last
+    // read (its corners and its end) lie, all in one stretch of its file:
+    // their first position and their count. nullptr where they may not lie
+    // so (a face's corners are then never taken at once with it).
+    void (*face_bytes_at)(int64_t* position, int32_t* count);
 };
 
 // Whether a writer takes the records in turn with the text writers: a text

@@ -287,6 +287,14 @@ void put_face_end() {
     if (out.face_colours) out.face_position += out.face_colour_bytes;
 }
 
+// The bytes put_corner and put_face_end put for the face last read: its
+// count and its indices, from face_position on.
+void face_bytes_at(int64_t* position, int32_t* count) {
+    const int64_t corners = converter.corner_total;
+    *position = out.face_position;
+    *count = static_cast<int32_t>(out.count_size + 4 * corners);
+}
+
 } // namespace
 
 const output_writer ply_writer = {
@@ -321,4 +329,5 @@ const output_writer ply_writer = {
     .put_face_end = put_face_end,
     .put_list_entry = put_list_entry,
     .record_reads_ply = [](int32_t list) { return list == output_list_face_colours; },
+    .face_bytes_at = face_bytes_at,
 };

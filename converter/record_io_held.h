@@ -153,6 +153,12 @@ public:
     bool text_has_room(int32_t text, int32_t count) const {
         return texts_[text].open && texts_[text].used + count <= texts_[text].count;
     }
+    // Whether the room held of writer of records `text` continues at
+    // position with count bytes free: its puts there go into the room.
+    bool record_room_has(int32_t text, int64_t position, int32_t count) const {
+        const held_room& r = texts_[text];
+        return r.open && r.start != 0 && position == r.start + r.used && r.used + count <= r.count;
+    }
     // count bytes of text printed on text writer `text`'s channel, where
     // text_has_room(text, count).
     void put_on_text(int32_t text, const char* bytes, int32_t count) {

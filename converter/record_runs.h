@@ -134,13 +134,15 @@ inline constexpr int32_t record_own_face_lines_most = 4096;
 // 234-244 at once (the corners' run; proven equal to the statements by
 // AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
 // in tests/reliability), for a face of at most record_corners_at_once_most
-// corners whose indices are held and all name vertices, where nothing waits,
-// no writer of records is chosen and every text has room for the face's
-// line: the corners read and taken as their statements take them, then the
-// face's line put on every text in one move: the line of the VRML and
-// Inventor items made once for the texts that take it, each other writer's
-// own line of corner texts and end made by that writer. False, nothing done,
-// where the corners cannot be taken so (the statements then find any fault).
+// corners whose indices are held and all name vertices, where nothing waits
+// and every text has room for the face's line (a writer of records room for
+// its bytes, where they continue its room): the corners read and taken as
+// their statements take them, then the face's line put on every text in one
+// move: the line of the VRML and Inventor items made once for the texts
+// that take it, each other writer's own line of corner texts and end made
+// by that writer; last, a writer of records puts the face's bytes, all into
+// its room. False, nothing done, where the corners cannot be taken so (the
+// statements then find any fault).
 inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     converter_state& s = converter;
     const int64_t corners = s.corner_total;
@@ -178,7 +180,16 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
             continue;
         }
         const output_writer& writer = *output_chosen.text[t];
-        if (writer.put_vertex != nullptr) return refuse();
+        if (writer.put_vertex != nullptr) {
+            // A writer of records puts the face's bytes itself, after the
+            // texts' lines, where they all go into its room.
+            if (writer.face_bytes_at == nullptr) return refuse();
+            int64_t position = 0;
+            int32_t bytes = 0;
+            writer.face_bytes_at(&position, &bytes);
+            if (!io.record_room_has(t, position, bytes)) return refuse();
+            continue;
+        }
         for (int32_t k = 0; k <= corners; ++k) {
             if (used + output_line_text_most + 2 > record_own_face_lines_most) return refuse();
             if (k == corners) {
@@ -208,11 +219,21 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
         if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
         s.corner_counter = static_cast<float>(k + 2);
     }
+    const float counter_after = s.corner_counter;
     for (int32_t t = 0; t < output_chosen.text_count; ++t) {
-        if (io.own_line(t))
+        const output_writer& writer = *output_chosen.text[t];
+        if (writer.put_vertex != nullptr) {
+            for (int32_t k = 0; k < corners; ++k) {
+                s.corner_counter = static_cast<float>(k + 1);
+                writer.put_corner(index[k]);
+            }
+            s.corner_counter = counter_after;
+            writer.put_face_end();
+        } else if (io.own_line(t)) {
             io.put_on_text(t, own + own_start[t], own_start[t + 1] - own_start[t]);
-        else
+        } else {
             io.put_on_text(t, line, length);
+        }
     }
     return true;
 }

@@ -93,4 +93,5 @@ const output_writer stl_ascii_writer = {
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
     .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

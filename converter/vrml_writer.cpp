@@ -139,4 +139,5 @@ const output_writer vrml_writer = {
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
     .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

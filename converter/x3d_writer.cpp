@@ -176,4 +176,5 @@ const output_writer x3d_writer = {
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
     .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

@@ -148,6 +148,18 @@ public:
         int64_t at = 0;
         return whole_position(position, &at) && stl_room_continues(at, count);
     }
+    // Whether the rooms held of every text writer are open with count
+    // bytes free.
+    bool texts_have_room(int32_t count) const {
+        for (int32_t k = 0; k < output_chosen.text_count; ++k)
+            if (!text_has_room(k, count)) return false;
+        return true;
+    }
+    // count bytes of text printed on every text writer's channel, where
+    // texts_have_room(count).
+    void put_on_texts(const char* text, int32_t count) {
+        for (int32_t k = 0; k < output_chosen.text_count; ++k) put_on_text(k, text, count);
+    }
     // Whether the room held of text writer `text` is open with count bytes
     // free.
     bool text_has_room(int32_t text, int32_t count) const {

@@ -131,6 +131,94 @@ inline constexpr int64_t record_corners_at_once_most = 32;
 // are longer is taken statement by statement.
 inline constexpr int32_t record_own_face_lines_most = 4096;
 
+// The face lines of the writers that make their own, made by the corners'
+// run before it takes the corners, one after the other in bytes.
+struct record_own_face_lines {
+    char bytes[record_own_face_lines_most];
+    int32_t start[output_text_writers_most + 1];
+};
+
+// The own lines of the face whose corners are index[0 .. corners), made as
+// their statements make them (each corner's text with corner_counter at its
+// place, which is given back), into own; whether every text has room for
+// its line (the VRML and Inventor line of length bytes, or its own) and
+// every writer of records room for its bytes where they continue its room.
+// Out of line: never called with the VRML and Inventor lines alone, it
+// would only crowd the records taken in memory.
+[[gnu::noinline]] inline bool record_make_own_face_lines(record_io_held& io, const int32_t* index, int64_t corners,
+                                                         int32_t length, record_own_face_lines* own) {
+    converter_state& s = converter;
+    int32_t used = 0;
+    const float counter = s.corner_counter;
+    const auto refuse = [&] {
+        s.corner_counter = counter;
+        return false;
+    };
+    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
+        own->start[t] = used;
+        if (!io.own_line(t)) {
+            if (!io.text_has_room(t, length)) return refuse();
+            continue;
+        }
+        const output_writer& writer = *output_chosen.text[t];
+        if (writer.put_vertex != nullptr) {
+            // A writer of records puts the face's bytes itself, after the
+            // texts' lines, where they all go into its room.
+            if (writer.face_bytes_at == nullptr) return refuse();
+            int64_t position = 0;
+            int32_t bytes = 0;
+            writer.face_bytes_at(&position, &bytes);
+            if (!io.record_room_has(t, position, bytes)) return refuse();
+            continue;
+        }
+        for (int32_t k = 0; k <= corners; ++k) {
+            if (used + output_line_text_most + 2 > record_own_face_lines_most) return refuse();
+            if (k == corners) {
+                const int32_t n = writer.face_end_text(own->bytes + used);
+                if (n >= 0) {
+                    used += n;
+                    own->bytes[used++] = 13;
+                    own->bytes[used++] = 10;
+                }
+                break;
+            }
+            s.corner_counter = static_cast<float>(k + 1);
+            const int32_t n = writer.corner_text(index[k], own->bytes + used);
+            if (n > 0) used += n;
+        }
+        if (!io.text_has_room(t, used - own->start[t])) return refuse();
+    }
+    own->start[output_chosen.text_count] = used;
+    s.corner_counter = counter;
+    return true;
+}
+
+// Each text's line of the face, made by record_make_own_face_lines and the
+// VRML and Inventor line of length bytes, put into its room; then each
+// writer of records puts the face's bytes (corner_counter at each corner's
+// place for its corners, as its statements have it, and given back).
+[[gnu::noinline]] inline void record_put_own_face_lines(record_io_held& io, const int32_t* index, int64_t corners,
+                                                        const char* line, int32_t length,
+                                                        const record_own_face_lines& own) {
+    converter_state& s = converter;
+    const float counter_after = s.corner_counter;
+    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
+        const output_writer& writer = *output_chosen.text[t];
+        if (writer.put_vertex != nullptr) {
+            for (int32_t k = 0; k < corners; ++k) {
+                s.corner_counter = static_cast<float>(k + 1);
+                writer.put_corner(index[k]);
+            }
+            s.corner_counter = counter_after;
+            writer.put_face_end();
+        } else if (io.own_line(t)) {
+            io.put_on_text(t, own.bytes + own.start[t], own.start[t + 1] - own.start[t]);
+        } else {
+            io.put_on_text(t, line, length);
+        }
+    }
+}
+
 // 234-244 at once (the corners' run; proven equal to the statements by
 // AtOnce.* and DeclaredLayout.ConvertsAlikeInMemoryAndStatementByStatement
 // in tests/reliability), for a face of at most record_corners_at_once_most
@@ -163,51 +251,11 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
     std::memcpy(line + length, text_face_end_text, text_face_end_length);
     length += text_face_end_length;
 
-    // The own lines, made as their statements make them (each corner's
-    // text with corner_counter at its place), one after the other in own.
-    char own[record_own_face_lines_most];
-    int32_t own_start[output_text_writers_most + 1];
-    int32_t used = 0;
-    const float counter = s.corner_counter;
-    const auto refuse = [&] {
-        s.corner_counter = counter;
+    // Every text takes the VRML and Inventor line, or some make their own.
+    record_own_face_lines own;
+    if (!output_chosen.own_lines ? !io.texts_have_room(length)
+                                 : !record_make_own_face_lines(io, index, corners, length, &own))
         return false;
-    };
-    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
-        own_start[t] = used;
-        if (!io.own_line(t)) {
-            if (!io.text_has_room(t, length)) return refuse();
-            continue;
-        }
-        const output_writer& writer = *output_chosen.text[t];
-        if (writer.put_vertex != nullptr) {
-            // A writer of records puts the face's bytes itself, after the
-            // texts' lines, where they all go into its room.
-            if (writer.face_bytes_at == nullptr) return refuse();
-            int64_t position = 0;
-            int32_t bytes = 0;
-            writer.face_bytes_at(&position, &bytes);
-            if (!io.record_room_has(t, position, bytes)) return refuse();
-            continue;
-        }
-        for (int32_t k = 0; k <= corners; ++k) {
-            if (used + output_line_text_most + 2 > record_own_face_lines_most) return refuse();
-            if (k == corners) {
-                const int32_t n = writer.face_end_text(own + used);
-                if (n >= 0) {
-                    used += n;
-                    own[used++] = 13;
-                    own[used++] = 10;
-                }
-                break;
-            }
-            s.corner_counter = static_cast<float>(k + 1);
-            const int32_t n = writer.corner_text(index[k], own + used);
-            if (n > 0) used += n;
-        }
-        if (!io.text_has_room(t, used - own_start[t])) return refuse();
-    }
-    own_start[output_chosen.text_count] = used;
 
     double* const kept[3] = {&s.corner_vertex_1, &s.corner_vertex_2, &s.corner_vertex_3};
     s.corner_counter = 1;
@@ -219,21 +267,9 @@ inline bool record_corners_at_once(record_io_held& io, ply_type item_type) {
         if (k < 3) *kept[k] = facet_corner_vertex(s.corner_index);
         s.corner_counter = static_cast<float>(k + 2);
     }
-    const float counter_after = s.corner_counter;
-    for (int32_t t = 0; t < output_chosen.text_count; ++t) {
-        const output_writer& writer = *output_chosen.text[t];
-        if (writer.put_vertex != nullptr) {
-            for (int32_t k = 0; k < corners; ++k) {
-                s.corner_counter = static_cast<float>(k + 1);
-                writer.put_corner(index[k]);
-            }
-            s.corner_counter = counter_after;
-            writer.put_face_end();
-        } else if (io.own_line(t)) {
-            io.put_on_text(t, own + own_start[t], own_start[t + 1] - own_start[t]);
-        } else {
-            io.put_on_text(t, line, length);
-        }
-    }
+    if (!output_chosen.own_lines)
+        io.put_on_texts(line, length);
+    else
+        record_put_own_face_lines(io, index, corners, line, length, own);
     return true;
 }

@@ -793,6 +793,57 @@ def variant_goal(program, mesh, work, folder, runs):
     return met, lines
 
 
+def formats_goal(program, size, work, runs):
+    """Every format at once against the default three on the sphere of
+    size faces: the median of the per-round ratios of wall and processor
+    time (the two runs alternated), and the peak memory of every choice of
+    formats (stl and stla exclusive), each converted once. The goal: all at
+    once in at most 1.6 of the three, every peak under 16 MiB."""
+    import itertools
+    mesh = os.path.join(work, f"sphere-{size}.ply")
+    if not os.path.exists(mesh):
+        write_sphere(mesh, size)
+    read_through(mesh)
+    out = os.path.join(work, "formats")
+    os.makedirs(out, exist_ok=True)
+    every = ["wrl", "iv", "stl", "obj", "x3d", "ply"]
+
+    def convert(formats):
+        for name in os.listdir(out):
+            os.remove(os.path.join(out, name))
+        os.sync()
+        start = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", os.path.join(work, "formats-peak"),
+                                  program, "--batch", "--formats", formats, mesh, "out"], cwd=out,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"--formats {formats} failed on {mesh}")
+        with open(os.path.join(work, "formats-peak")) as f:
+            peak_kib = int(f.read().split()[-1])
+        return wall, usage.ru_utime + usage.ru_stime, peak_kib
+
+    walls, cpus = [], []
+    for r in range(runs):
+        pair = ["wrl,iv,stl", ",".join(every)]
+        got = {f: convert(f) for f in (pair if r % 2 == 0 else pair[::-1])}
+        walls.append(got[pair[1]][0] / got[pair[0]][0])
+        cpus.append(got[pair[1]][1] / got[pair[0]][1])
+    print(f"all formats ({','.join(every)}) / wrl,iv,stl at {size} faces, {runs} rounds: "
+          f"wall {statistics.median(walls):.2f}, cpu {statistics.median(cpus):.2f} (goal: at most 1.6)")
+    worst = 0
+    print(f"peak memory of every choice of formats at {size} faces (goal: under 16 MiB):")
+    for count in range(1, len(every) + 1):
+        for chosen in itertools.combinations(every, count):
+            variants = [chosen] + ([tuple("stla" if f == "stl" else f for f in chosen)] if "stl" in chosen else [])
+            for formats in variants:
+                peak = convert(",".join(formats))[2]
+                worst = max(worst, peak)
+                print(f"  {','.join(formats):<28} {mib(peak):5.1f} MiB")
+    print(f"largest peak: {mib(worst):.1f} MiB{'' if worst < 16 * 1024 else ' (over the goal)'}")
+
+
 def build_plyconv():
     build = os.path.join(REPO, "build-perf")
     subprocess.run(["cmake", "-S", REPO, "-B", build, "-DCMAKE_BUILD_TYPE=Release"], check=True,
@@ -840,12 +891,18 @@ def main():
                         "(default: %(default)s)")
     parser.add_argument("--least-work", help="the yardstick (default: least_work beside the default plyconv, "
                         "built with it)")
+    parser.add_argument("--formats-goal", action="store_true",
+                        help="only the goal of every format at once, on the largest size (formats_goal)")
     args = parser.parse_args()
 
     program = args.plyconv or os.path.join(REPO, "build-perf", "app", "plyconv")
     if not os.path.exists(program):
         program = build_plyconv()
     program = os.path.abspath(program)
+    if args.formats_goal:
+        work = args.work or tempfile.mkdtemp(prefix="plyconv-bench-")
+        os.makedirs(work, exist_ok=True)
+        return formats_goal(program, max(int(s) for s in args.sizes.split(",")), work, args.runs)
     least_program = args.least_work or os.path.join(REPO, "build-perf", "bench", "least_work")
     if not args.least_work and not os.path.exists(least_program):
         build_plyconv()

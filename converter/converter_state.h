@@ -35,6 +35,10 @@ enum ply_header_end : int32_t {
     header_line_too_long       // a line ran past header_longest_line bytes
 };
 
+// The channel the PLY input is read on (input_name), from its header to its
+// last record.
+inline constexpr int32_t ply_input_channel = 12;
+
 // The longest header line the reader collects. A line is built by appending
 // one byte at a time, each append copying the line so far, and in a file
 // without line feeds (one of zero bytes, say) a line never ends: beyond this

@@ -129,4 +129,6 @@ const output_writer inventor_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

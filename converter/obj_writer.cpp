@@ -153,4 +153,6 @@ const output_writer obj_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = [](int32_t list) { return list < 0 && vertex_colours() != nullptr; },
+    .face_bytes_at = nullptr,
 };

@@ -4,10 +4,10 @@
 // A writer is its file's name, extension and channel, the numbered
 // statements of its fixed parts (head, the end of the vertex list, the
 // start of the face list, the end of the body) and what it takes of the
-// records. The driver
-// (converter_main.cpp) runs the fixed parts of every chosen writer in the
-// table's order; the record statements (record_steps.h) give each chosen
-// writer what it takes of every record:
+// records. The driver (converter_main.cpp) runs the fixed parts of every
+// chosen writer in the table's order; the record statements
+// (record_vertex_steps.h, record_face_steps.h) give each chosen writer what
+// it takes of every record:
 //
 // - a text writer takes the mesh as lines: every vertex as its line of
 //   three fields ("x y z,") and every face as its line of corner items
@@ -33,9 +33,6 @@
 #include <string>
 
 #include "runtime/strings/byte_string.h"
-
-// The PLY input's channel.
-inline constexpr int32_t ply_input_channel = 12;
 
 // The lists of values a text writer may take between its vertex and face
 // lists: the colours of the vertices or of the faces, the normals of the
@@ -106,6 +103,17 @@ struct output_writer {
     void (*put_corner)(int32_t index);
     void (*put_face_end)();
     void (*put_list_entry)(output_list list);
+    // Whether the writer's line or record of a vertex (list -1) or of a
+    // list's entry (list) reads the PLY file (through the channel
+    // operations) in this conversion, as a line that carries a vertex's
+    // colours does; nullptr where none does. Only lines and records made
+    // without a read are moved in memory (record_io_held.h).
+    bool (*record_reads_ply)(int32_t list);
+    // A writer of records: where the bytes it puts for the face record last
+    // read (its corners and its end) lie, all in one stretch of its file:
+    // their first position and their count. nullptr where they may not lie
+    // so (a face's corners are then never taken at once with it).
+    void (*face_bytes_at)(int64_t* position, int32_t* count);
 };
 
 // Whether a writer takes the records in turn with the text writers: a text

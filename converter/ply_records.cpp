@@ -19,8 +19,12 @@
 #include "converter/output_writer.h"
 #include "converter/phases.h"
 #include "converter/record_extras_steps.h"
-#include "converter/record_io.h"
-#include "converter/record_steps.h"
+#include "converter/record_face_steps.h"
+#include "converter/record_io_channels.h"
+#include "converter/record_io_held.h"
+#include "converter/record_pieces.h"
+#include "converter/record_runs.h"
+#include "converter/record_vertex_steps.h"
 #include "runtime/errors/errors.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
@@ -64,7 +68,7 @@ int64_t take_records(int64_t most, Record&& record) {
     converter_state& s = converter;
     int64_t taken = 0;
     if (records_in_memory()) {
-        taken = take_records_held(most, record);
+        taken = take_records_held(record_batch_most(most), record);
     } else {
         record_io_channels io;
         record(io);
@@ -109,11 +113,6 @@ std::string too_large(const ply_element& element) {
 }
 
 } // namespace
-
-std::string record_index_fault(int64_t face, int64_t corner, int64_t index) {
-    return "Face " + std::to_string(face) + " corner " + std::to_string(corner) + ": vertex index " +
-           std::to_string(index) + " is not one of 0 to " + std::to_string(converter.vertex_count - 1);
-}
 
 bool ply_map_body() {
     converter_state& s = converter;

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "converter/converter_state.h"
+#include "converter/output_put.h"
 #include "converter/output_writer.h"
 #include "runtime/files/channels.h"
 #include "runtime/program/statement.h"
@@ -108,10 +109,7 @@ const char* type_name(ply_type type) {
     }
 }
 
-void put(int64_t position, const void* bytes, int32_t count) {
-    byte_region region;
-    channel_put(channel, position, byte_region_make(const_cast<void*>(bytes), count, &region), true);
-}
+void put(int64_t position, const void* bytes, int32_t count) { output_put(channel, position, bytes, count); }
 
 // A value of an output type at position: a float type's value as it is, a
 // whole-number type's (a colour's, 0..1) times the largest of the type.
@@ -289,6 +287,14 @@ void put_face_end() {
     if (out.face_colours) out.face_position += out.face_colour_bytes;
 }
 
+// The bytes put_corner and put_face_end put for the face last read: its
+// count and its indices, from face_position on.
+void face_bytes_at(int64_t* position, int32_t* count) {
+    const int64_t corners = converter.corner_total;
+    *position = out.face_position;
+    *count = static_cast<int32_t>(out.count_size + 4 * corners);
+}
+
 } // namespace
 
 const output_writer ply_writer = {
@@ -322,4 +328,6 @@ const output_writer ply_writer = {
     .put_corner = put_corner,
     .put_face_end = put_face_end,
     .put_list_entry = put_list_entry,
+    .record_reads_ply = [](int32_t list) { return list == output_list_face_colours; },
+    .face_bytes_at = face_bytes_at,
 };

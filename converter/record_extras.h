@@ -1,6 +1,6 @@
 // The lists of colours and normals: which of them a PLY file's layout
-// holds, where their values lie in the records, what a value becomes in a
-// list, and the text of one entry.
+// holds, where their values lie in the records and what a value becomes in
+// a list.
 //
 // - Colours: the vertex element's red, green and blue (alpha is left out);
 //   where the vertices have none, the face element's. A whole-number value
@@ -14,12 +14,8 @@
 // Each list is written by a pass of its own over the records of its
 // element, after the vertex list and before the face list (record_extras_
 // steps.h; the writers' parts in output_writer.h), one entry line per
-// record: the three values as the vertex line's fields of ten integer
-// places and four decimals give them, one space apart, and a comma. The
-// fields are printed without the blanks that pad them to their places (a
-// value too wide for them as the number itself, as in the vertex lines):
-// the cleaning of the text would take the blanks away again, at a cost for
-// every byte.
+// record, made by each text writer (the VRML and Inventor line in
+// text_record_lines.h).
 //
 // Thread safety: program thread only; record_extras_kept is set before the
 // conversion starts.
@@ -31,7 +27,6 @@
 
 #include "converter/output_writer.h"
 #include "ply/ply_layout.h"
-#include "runtime/strings/float32_decimal.h"
 
 // Whether the lists are written at all (false: --no-colours, the outputs
 // then hold the vertices and faces alone, whatever the file has).
@@ -93,11 +88,3 @@ record_extras record_extras_find(const ply_layout& layout);
 
 // The records a conversion's lists read, all passes together.
 int64_t record_extras_records(const ply_layout& layout, const record_extras& extras);
-
-// The entry line of extra_value written to text (record_extra_line_max
-// bytes of room); returns its length.
-inline constexpr int32_t record_extra_line_max = 3 * float64_field_10_4_max + 3;
-int32_t record_extra_line_text(char* text);
-
-// The entry line of extra_value printed on a text channel, ended.
-void record_print_extra_line(int32_t channel);

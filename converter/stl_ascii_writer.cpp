@@ -1,7 +1,7 @@
 // The ASCII STL file on channel 17, written to OUTBASE.stl in place of the
 // binary one (--formats stla): "solid", every facet as its lines (its
 // normal, its three corners), "endsolid". The facets are those of the
-// binary STL file, made by the same statements (record_steps.h); each value
+// binary STL file, made by the same statements (record_facet_steps.h); each value
 // is written as the shortest text that reads back as the same float32.
 #include <charconv>
 #include <cstring>
@@ -92,4 +92,6 @@ const output_writer stl_ascii_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

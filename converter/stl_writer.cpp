@@ -1,6 +1,6 @@
 // The binary STL file on channel 15: the 80 banner bytes, the facet count
 // first written and the facet count at the end. The facets themselves are
-// written with the face records (record_steps.h): 50 bytes each (normal,
+// written with the face records (record_facet_steps.h): 50 bytes each (normal,
 // three corners, attribute word 0), their corners read again from the PLY
 // file by position, so that no vertex stays in memory; the arithmetic of
 // their normals is in facet_math.h.
@@ -93,4 +93,6 @@ const output_writer stl_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

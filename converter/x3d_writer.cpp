@@ -175,4 +175,6 @@ const output_writer x3d_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };

@@ -145,6 +145,35 @@ TEST(AtOnce, EveryChoiceOfFormatsConvertsAlike) {
     ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
 }
 
+// Every format at once: the lines the OBJ and X3D writers make of their own
+// go with the VRML and Inventor lines into the rooms held, in the same runs
+// (the corners of a face, each writer's own line made once), and the PLY
+// writer's records beside them; the files are those the statements write
+// one by one, over meshes that cross the blocks and buffers many times,
+// with polygons, bad indices, lists of colours and normals, and cut.
+TEST(AtOnce, AllFormatsTogetherConvertAlike) {
+    std::string complaint;
+    const struct {
+        int side, face_every;
+        bool bad_indices;
+        grid_lists lists;
+    } cases[] = {{120, 0, false, grid_no_lists},
+                 {90, 5, false, grid_no_lists},
+                 {60, 300, true, grid_no_lists},
+                 {80, 7, false, grid_vertex_colours},
+                 {60, 5, false, grid_face_colours}};
+    for (const char* formats : {"wrl,iv,stl,obj,x3d,ply", "wrl,iv,stla,obj,x3d", "obj,x3d", "iv,x3d,ply"}) {
+        ASSERT_TRUE(output_writers_choose(formats, &complaint)) << complaint;
+        for (const auto& c : cases) {
+            const std::string ply =
+                grid_mesh(c.side, c.face_every, static_cast<uint32_t>(c.side) + 2, c.bad_indices, c.lists);
+            EXPECT_EQ(compare(ply), "") << formats << ", side " << c.side << " every " << c.face_every;
+            EXPECT_EQ(compare(ply.substr(0, ply.size() - ply.size() / 7)), "") << formats << ", cut, side " << c.side;
+        }
+    }
+    ASSERT_TRUE(output_writers_choose(output_writers_default_names(), &complaint)) << complaint;
+}
+
 // A point cloud of (side + 1)^2 wavy points with uchar colours, with a face
 // element of no records or without one.
 std::string point_cloud(int side, bool face_element, uint32_t seed) {

@@ -68,6 +68,8 @@ const output_writer points_writer = {
     .put_corner = nullptr,
     .put_face_end = nullptr,
     .put_list_entry = nullptr,
+    .record_reads_ply = nullptr,
+    .face_bytes_at = nullptr,
 };
 
 const bool added = output_writers_add(&points_writer);

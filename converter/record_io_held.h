@@ -1,121 +1,36 @@
-// The two ways the record statements reach the files. The statements of a
-// vertex or face record (record_steps.h) are written once, over an `Io`
-// that runs each numbered statement and moves its bytes:
+// The executor that runs the record statements (record_vertex_steps.h,
+// record_face_steps.h, record_extras_steps.h) with their bytes moved in
+// memory: read from the blocks the file layer holds of the PLY file and
+// written into the room it holds for the text and STL channels. What it
+// cannot do in memory (a block not held, a room full, a value the quick
+// formats do not take) it hands to the channel operations, after giving the
+// file layer what it did so far. At a statement end where an event waits,
+// the file layer is brought up to date before the event is looked at.
 //
-// - record_io_channels: every statement through the statement protocol,
-//   every byte through the channel operations (and so every runtime error
-//   as those raise it);
-// - record_io_held: the same statements with their bytes moved in memory,
-//   read from the blocks the file layer holds of the PLY file and written
-//   into the room it holds for the text and STL channels. What it cannot do
-//   in memory (a block not held, a room full, a value the quick formats do
-//   not take) it hands to the channel operations, after giving the file
-//   layer what it did so far. At a statement end where an event waits, the
-//   file layer is brought up to date before the event is looked at.
-//
-// Both leave the files and the converter's variables alike; the tests
-// compare whole conversions done each way. record_io_held also offers what
-// the runs of statements taken at once (record_steps.h) need: whether
-// nothing waits, the bytes held at a position, and room in both texts.
+// It leaves the files and the converter's variables as record_io_channels
+// does; the tests compare whole conversions done each way. It also offers
+// what the runs of statements taken at once (record_runs.h) need: whether
+// nothing waits, the bytes held at a position, and room in the texts.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "converter/output_put.h"
 #include "converter/output_writer.h"
-#include "converter/record_extras.h"
+#include "converter/record_io_channels.h"
+#include "converter/text_record_lines.h"
 #include "runtime/errors/errors.h"
 #include "runtime/program/statement.h"
-#include "runtime/strings/float32_decimal.h"
-#include "runtime/strings/number_text.h"
-
-// The line of the last vertex read (vertex_x, y, z, or vertex_value when a
-// coordinate is not float32) printed on a text channel, through the digit
-// template; a coordinate that is not a finite number stops it with error 5
-// after the text made so far.
-void record_print_vertex_line(int32_t channel);
-
-// The vertex line of finite coordinates written to text (vertex_line_max
-// bytes of room, or record_vertex_line_max when a coordinate is not float32
-// or the decimals are not 4); returns its length, or -1 when a coordinate is
-// not finite.
-int32_t record_vertex_line_text(char* text);
-inline constexpr int32_t record_vertex_line_max = 3 * float64_field_10_n_max + 3;
-
-// One corner of a face as a number item and ", ".
-void record_print_corner(int32_t channel, int32_t index);
-
-// The text the two statements of record_print_corner print for a corner:
-// its number text and " , ", at most record_corner_item_longest bytes,
-// written to out; returns the length.
-inline constexpr int32_t record_corner_item_longest = number_text_int32_longest + 3;
-int32_t record_corner_item(int32_t index, char* out);
-
-// The end of a face line as record_print_face_end prints it (sixteen
-// readable bytes, for a short put).
-inline constexpr char record_face_end_text[16] = "-1,\r\n";
-inline constexpr int32_t record_face_end_length = 5;
-
-// The end of a face line: "-1," and the line end.
-void record_print_face_end(int32_t channel);
-
-// The facet in facet_values printed on the facet writer's channel as the
-// text its writer makes of it (a writer of facet lines).
-void record_print_facet();
-
-// The record lines of a text writer that makes its own (output_writer's
-// vertex_text and the others), printed on its channel (or, for a writer of
-// records, put by its put_vertex and the others): a vertex line, a
-// corner item, a face line's end, a list's entry line.
-void record_print_own_vertex_line(const output_writer& writer);
-void record_print_own_corner(const output_writer& writer, int32_t index);
-void record_print_own_face_end(const output_writer& writer);
-void record_print_own_extra_line(const output_writer& writer);
-
-struct record_io_channels {
-    statement_runner run;
-
-    template <class Body>
-    auto step(int32_t line, Body&& body) const {
-        return run(line, body);
-    }
-    template <class Body>
-    auto operator()(int32_t line, Body&& body) const {
-        return run(line, body);
-    }
-
-    // Bytes of the PLY file at a 1-based position.
-    void get(double position, void* bytes, int32_t count) const;
-    // Bytes of the facet writer's file at a 1-based position.
-    void put_stl(double position, const void* bytes, int32_t count) const;
-    // Statement by statement: never several values in one go.
-    bool put_stl_values(double, const float*, int32_t) const { return false; }
-    // The record lines on text writer `text` (its place in output_chosen.text).
-    void print_vertex_line(int32_t text) const {
-        const output_writer& writer = *output_chosen.text[text];
-        if (output_makes_own_records(writer)) return record_print_own_vertex_line(writer);
-        record_print_vertex_line(writer.channel);
-    }
-    void print_corner(int32_t text, int32_t index) const {
-        const output_writer& writer = *output_chosen.text[text];
-        if (output_makes_own_records(writer)) return record_print_own_corner(writer, index);
-        record_print_corner(writer.channel, index);
-    }
-    void print_face_end(int32_t text) const {
-        const output_writer& writer = *output_chosen.text[text];
-        if (output_makes_own_records(writer)) return record_print_own_face_end(writer);
-        record_print_face_end(writer.channel);
-    }
-    void print_facet() const { record_print_facet(); }
-    // The entry line of a list of colours or normals (record_extras.h).
-    void print_extra_line(int32_t text) const;
-};
 
 class record_io_held {
 public:
+    // While it lives, it takes the puts of the writers of records
+    // (output_put.h).
     record_io_held();
-    ~record_io_held() { sync(); }
+    ~record_io_held();
     record_io_held(const record_io_held&) = delete;
     record_io_held& operator=(const record_io_held&) = delete;
 
@@ -141,7 +56,7 @@ public:
     void get(double position, void* bytes, int32_t count) {
         int64_t at;
         if (whole_position(position, &at) && error_state.error_pending == 0) {
-            for (view& v : views_) {
+            for (held_view& v : views_) {
                 if (at >= v.first && at + count <= v.end) {
                     copy_small(bytes, v.bytes + (at - v.first), count);
                     taken_at_ = at;
@@ -174,13 +89,21 @@ public:
         return true;
     }
     void print_vertex_line(int32_t text) {
-        if (own_line(text)) return print_own_vertex_line(text);
-        print_record_line<record_vertex_line_text, record_print_vertex_line>(text);
+        if (own_line(text)) {
+            // The line made for the writers of the VRML and Inventor lines
+            // is forgotten after the last text writer, whichever it is.
+            if (text == output_chosen.text_count - 1) line_length_ = -1;
+            return print_own_vertex_line(text);
+        }
+        print_record_line<text_vertex_line_text, text_print_vertex_line>(text);
     }
     // The quick path inline: an item that fits the room held, moved as
     // sixteen bytes; anything else goes the long way.
     void print_corner(int32_t text, int32_t index) {
-        if (own_line(text)) return print_own_corner(text, index);
+        if (own_line(text)) {
+            if (text == output_chosen.text_count - 1) item_length_ = 0;
+            return print_own_corner(text, index);
+        }
         // Every text writer after the first takes the item the first took
         // just before.
         if (text == 0 || item_length_ == 0) make_item(index);
@@ -193,16 +116,17 @@ public:
     // A facet's text, through the channel operations.
     void print_facet();
 
-    // Whether text writer `text` makes its own record lines: they go
-    // through the channel operations, and no line is put on every text in
-    // one move.
+    // Whether text writer `text` makes its own record lines (or puts its
+    // records): no line made for the VRML and Inventor texts is put on it.
     static bool own_line(int32_t text) {
         return output_chosen.own_lines && output_makes_own_records(*output_chosen.text[text]);
     }
-    // The own lines through the channel operations. Out of line: the
-    // records taken in memory are flattened into one function, and these
-    // (never taken with the formats of the VRML and Inventor lines alone)
-    // would only crowd it.
+    // The own lines: each made by its writer and put into the writer's room
+    // held where the room takes it; through the channel operations where
+    // not, and always for a writer of records and for a line whose making
+    // reads the PLY file. Out of line: the records taken in memory are
+    // flattened into one function, and these (never taken with the formats
+    // of the VRML and Inventor lines alone) would only crowd it.
     void print_own_vertex_line(int32_t text);
     void print_own_corner(int32_t text, int32_t index);
     void print_own_face_end(int32_t text);
@@ -216,7 +140,7 @@ public:
     // nullptr (nothing read, nothing raised).
     const uint8_t* held_bytes(double position, int32_t count) {
         int64_t at = 0;
-        return whole_position(position, &at) ? held(at, count) : nullptr;
+        return whole_position(position, &at) ? viewed(at, count) : nullptr;
     }
     // Whether the STL room held continues at position with count bytes
     // free (no new room is taken).
@@ -228,23 +152,35 @@ public:
     // bytes free.
     bool texts_have_room(int32_t count) const {
         for (int32_t k = 0; k < output_chosen.text_count; ++k)
-            if (!texts_[k].open || texts_[k].used + count > texts_[k].count) return false;
+            if (!text_has_room(k, count)) return false;
         return true;
     }
     // count bytes of text printed on every text writer's channel, where
     // texts_have_room(count).
     void put_on_texts(const char* text, int32_t count) {
-        for (int32_t k = 0; k < output_chosen.text_count; ++k) {
-            room& r = texts_[k];
-            std::memcpy(r.bytes + r.used, text, static_cast<size_t>(count));
-            r.used += count;
-        }
+        for (int32_t k = 0; k < output_chosen.text_count; ++k) put_on_text(k, text, count);
+    }
+    // Whether the room held of text writer `text` is open with count bytes
+    // free.
+    bool text_has_room(int32_t text, int32_t count) const {
+        return texts_[text].open && texts_[text].used + count <= texts_[text].count;
+    }
+    // Whether the room held of writer of records `text` continues at
+    // position with count bytes free: its puts there go into the room.
+    bool record_room_has(int32_t text, int64_t position, int32_t count) const {
+        const held_room& r = texts_[text];
+        return r.open && r.start != 0 && position == r.start + r.used && r.used + count <= r.count;
+    }
+    // count bytes of text printed on text writer `text`'s channel, where
+    // text_has_room(text, count).
+    void put_on_text(int32_t text, const char* bytes, int32_t count) {
+        held_room& r = texts_[text];
+        std::memcpy(r.bytes + r.used, bytes, static_cast<size_t>(count));
+        r.used += count;
     }
     // The entry line of a list of colours or normals (record_extras.h), as
-    // print_vertex_line puts a vertex line, and on every text in one move
-    // (false, nothing put, where the texts have no room for it).
+    // print_vertex_line puts a vertex line.
     void print_extra_line(int32_t text);
-    bool put_extra_line_at_once();
     // A read done in memory without get: count bytes at position.
     void took(double position, int32_t count) {
         taken_at_ = static_cast<int64_t>(position);
@@ -262,16 +198,16 @@ public:
     void sync();
 
 private:
-    struct view {
+    struct held_view {
         int64_t first = 0; // 1-based position of bytes[0]
         int64_t end = 0;   // 1-based position after the last byte
         const uint8_t* bytes = nullptr;
     };
-    struct room {
+    struct held_room {
         uint8_t* bytes = nullptr;
         int32_t count = 0;
         int32_t used = 0;
-        int64_t start = 0; // 1-based position of bytes[0]; 0 for a text channel's own position
+        int64_t start = 0; // 1-based position of bytes[0]; 0 for a text channel's own position (a text)
         bool open = false;
     };
 
@@ -311,9 +247,17 @@ private:
     void by_channels(Operation&& operation) {
         sync();
         const int32_t mark = string_temporaries_height();
+        const output_put_taker taker = output_put_take({});
         operation();
+        output_put_take(taker);
         release_statement_temporaries(mark);
     }
+    // The puts of a writer of records (output_put_taker): into the room held
+    // of its file (the writer's place in texts_, a room that starts at its
+    // position) where it continues there with room to spare; else a new
+    // room at the position, or the channel operations.
+    static void put_record_bytes(void* self, int32_t channel, int64_t position, const void* bytes, int32_t count);
+    void put_record_bytes_slowly(int32_t text, int64_t position, const void* bytes, int32_t count);
     void get_slowly(double position, void* bytes, int32_t count);
     void put_stl_slowly(double position, const void* bytes, int32_t count);
     // The line text makes (a vertex line, or a list's entry line), with its
@@ -330,7 +274,7 @@ private:
         if (text == 0 || line_length_ < 0) make_line(make);
         const int32_t n = line_length_;
         if (text == output_chosen.text_count - 1) line_length_ = -1;
-        room& r = texts_[text];
+        held_room& r = texts_[text];
         if (n >= 0 && error_state.error_pending == 0 && r.open && r.used + n <= r.count) {
             std::memcpy(r.bytes + r.used, line_, static_cast<size_t>(n));
             r.used += n;
@@ -341,6 +285,21 @@ private:
     // The n bytes of line_ (none when n < 0) where the room held may not
     // take them.
     void print_record_line_slowly(int32_t text, int32_t n, void (*print)(int32_t channel));
+    // A writer's own line of n bytes (none when n < 0) at line, which has
+    // two bytes of room after them for the line end where ended, put into
+    // the room held; print prints it through the channel operations where
+    // the room cannot take it.
+    template <class Print>
+    void put_own_line(int32_t text, char* line, int32_t n, bool ended, Print&& print) {
+        if (n < 0) return;
+        if (ended) {
+            line[n++] = 13;
+            line[n++] = 10;
+        }
+        if (text_fits(text, n)) return text_put(text, line, n);
+        if (error_is_pending()) return;
+        by_channels(print);
+    }
     // The corner item of index in item_: its number, " , ".
     void make_item(int32_t index);
     // The item of n bytes where the room held may not take it.
@@ -355,7 +314,9 @@ private:
         return stl_.open && at == stl_.start + stl_.used && stl_.used + count <= stl_.count;
     }
     bool new_stl_room(int64_t at, int32_t count);
-    const uint8_t* held(int64_t position, int32_t count);
+    // The count bytes at position in a view, a new view made of the block
+    // held there where none has them; nullptr where the block is not held.
+    const uint8_t* viewed(int64_t position, int32_t count);
     // The channel of text writer `text`.
     static int32_t text_channel(int32_t text) { return output_chosen.text[text]->channel; }
     bool text_fits(int32_t text, int32_t count);
@@ -366,7 +327,7 @@ private:
     // past it are the room's own, written over again later); false, nothing
     // done, where it has not (a closed room has none).
     bool text_put_short(int32_t text, const char* bytes, int32_t count) {
-        room& r = texts_[text];
+        held_room& r = texts_[text];
         if (r.used + 16 > r.count) return false;
         std::memcpy(r.bytes + r.used, bytes, 16);
         r.used += count;
@@ -374,10 +335,11 @@ private:
     }
 
     int32_t mark_;
+    output_put_taker put_before_;
     bool event_seen_ = false;
     // The line last made for the first text writer, which the others take
     // next as it is.
-    char line_[(record_vertex_line_max > record_extra_line_max ? record_vertex_line_max : record_extra_line_max) + 2];
+    char line_[(text_vertex_line_max > text_extra_line_max ? text_vertex_line_max : text_extra_line_max) + 2];
     int32_t line_length_ = -1;
     // The corner item last made for the first text writer, the same for
     // the others.
@@ -386,32 +348,10 @@ private:
     // The blocks of the PLY file read from: the face records' and those of
     // the vertices their corners name, which lie a ring of the mesh apart.
     static constexpr int32_t record_io_views = 4;
-    view views_[record_io_views];
+    held_view views_[record_io_views];
     int32_t next_view_ = 0;
     int64_t taken_at_ = 0; // the last read done in memory, not yet told to the file layer
     int32_t taken_count_ = 0;
-    room texts_[output_text_writers_most]; // by the text writer's place in output_chosen.text
-    room stl_;
-};
-
-// The statements of an STL facet taken at once (record_facet_at_once): each
-// runs as its body alone, its bytes moved in the room held, since nothing in
-// them can fail, wait or go the long way.
-struct record_io_quiet {
-    record_io_held& held;
-
-    template <class Body>
-    auto step(int32_t, Body&& body) const {
-        return body();
-    }
-    template <class Body>
-    auto operator()(int32_t, Body&& body) const {
-        return body();
-    }
-    void put_stl(double position, const void* bytes, int32_t count) const { held.put_stl(position, bytes, count); }
-    bool put_stl_values(double position, const float* values, int32_t count) const {
-        return held.put_stl_values(position, values, count);
-    }
-    // Not taken at once: a facet is taken so for a writer of STL bytes alone.
-    void print_facet() const { held.print_facet(); }
+    held_room texts_[output_text_writers_most]; // by the text writer's place in output_chosen.text
+    held_room stl_;
 };

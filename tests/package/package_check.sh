@@ -199,9 +199,11 @@ package_installed || fail "dpkg -i did not install the package"
 examples=/usr/share/doc/plyconv/examples
 
 # The file manager's view: a .ply file is of the package's type, and the
-# desktop entry is among the programs that open it.
-cp "$examples/knot.ply" "$work/typed.dat"
-type_info=$(gio info -a standard::content-type "$work/typed.dat")
+# desktop entry is among the programs that open it. The copy has no
+# extension, so its type comes from its first bytes alone (other packages
+# claim extensions such as .dat for types of their own).
+cp "$examples/knot.ply" "$work/typed"
+type_info=$(gio info -a standard::content-type "$work/typed")
 grep -q 'content-type: model/x-ply$' <<<"$type_info" || fail "a PLY file is not of type model/x-ply: $type_info"
 grep -q 'Polygon File Format' /usr/share/mime/model/x-ply.xml || fail "the MIME database lacks plyconv's PLY type"
 openers=$(gio mime model/x-ply)

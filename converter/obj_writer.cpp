@@ -128,6 +128,7 @@ const output_writer obj_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = true,
     .open_line = 470,
     .close_line = 471,
     .vertex_line_line = 473,

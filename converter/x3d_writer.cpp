@@ -132,7 +132,13 @@ int32_t corner_text(int32_t index, char* text) {
     return static_cast<int32_t>(std::to_chars(text + n, text + output_line_text_most, index).ptr - text);
 }
 
+// " -1" after the corners; a face of no corners has "-1" alone, its line
+// starting with no space.
 int32_t face_end_text(char* text) {
+    if (converter.corner_total == 0) {
+        std::memcpy(text, "-1", 2);
+        return 2;
+    }
     std::memcpy(text, " -1", 3);
     return 3;
 }
@@ -150,6 +156,7 @@ const output_writer x3d_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = true,
     .open_line = 506,
     .close_line = 507,
     .vertex_line_line = 508,

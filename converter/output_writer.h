@@ -13,7 +13,7 @@
 //   three fields ("x y z,") and every face as its line of corner items
 //   ("i , j , k , -1,"), printed with indentation on its channel, which
 //   cleans each line on the way to the file (copy_cleaning.h), or lines it
-//   makes itself and prints clean (lines_clean: no filter on its channel);
+//   makes itself and prints clean (lines_clean: passed uncleaned);
 // - a facet writer takes the STL facets: every face of n corners as n - 2
 //   triangles with their normal, 50 bytes each at a position of its file,
 //   or (a writer of facet lines) each as the text it makes of it.
@@ -59,9 +59,10 @@ struct output_writer {
     output_writer_takes takes;
     // A text writer whose every line is printed clean already (no space at
     // either end, no run of two inside, none before a comma, ended by 13
-    // 10): its channel takes no line filter and its lines reach the file as
-    // printed. False for a writer whose lines the filter cleans (the VRML
-    // and Inventor lines, printed with indentation) and for the others.
+    // 10): its channel's line filter passes them uncleaned (copy_pass_text)
+    // and they reach the file as printed. False for a writer whose lines
+    // the filter cleans (the VRML and Inventor lines, printed with
+    // indentation) and for the others.
     bool lines_clean;
     int32_t open_line;  // the statement that opens its file
     int32_t close_line; // the statement that closes it after the body; 0: closed as it is put in place

@@ -168,13 +168,17 @@ bool convert() {
     // after this thread parks.
     run_state.work_under_way.store(1, std::memory_order_relaxed);
     // The outputs, each under a temporary name and put in place once the
-    // conversion is complete. The texts are printed with indentation and
-    // reach their files cleaned, line by line.
+    // conversion is complete. The VRML and Inventor texts are printed with
+    // indentation and reach their files cleaned, line by line; the lines of
+    // a writer that prints them clean (lines_clean) pass the same kind of
+    // filter uncleaned, so that its file is written, and a failed write
+    // reported, as a cleaned text's.
     for (int32_t i = 0; i < output_chosen.chosen_count; ++i) {
         const output_writer& writer = *output_chosen.chosen[i];
         run(writer.open_line, [&] {
             output_open(writer);
-            if (writer.takes == output_takes_text_lines) channel_filter_lines(writer.channel, copy_clean_text);
+            if (writer.takes == output_takes_text_lines)
+                channel_filter_lines(writer.channel, writer.lines_clean ? copy_pass_text : copy_clean_text);
         });
     }
     // The echo row names the files of the formats written by default,

@@ -190,3 +190,13 @@ int32_t copy_clean_text(const uint8_t* text, int32_t length, bool last, uint8_t*
     *taken = read;
     return written;
 }
+
+int32_t copy_pass_text(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken) {
+    int32_t end = length;
+    // Unless last, the complete lines end with the last 10 (of a 13 10).
+    if (!last)
+        while (end > 0 && text[end - 1] != 10) --end;
+    if (end > 0) std::memcpy(out, text, static_cast<size_t>(end));
+    *taken = end;
+    return end;
+}

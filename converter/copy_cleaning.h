@@ -1,6 +1,7 @@
 // The cleaning of the VRML and Inventor texts, line by line: the spaces at
 // both ends left out, every run of spaces inside made one, and a run in
-// front of a comma left out whole.
+// front of a comma left out whole. And the pass of a text whose lines are
+// printed clean already, through the same kind of filter.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,12 @@ copy_cleaning copy_clean_line_portable(const uint8_t* from, int32_t length, uint
 // lines cleaned, their ends included. out has room for twice length and 32
 // bytes more. Returns the bytes written to out.
 int32_t copy_clean_text(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken);
+
+// The line filter of a text whose every line is printed clean already, each
+// ended by 13 10 (a writer's lines_clean): the complete lines (all of the
+// text when last) copied to out as they are, *taken their bytes, as
+// copy_clean_text takes and writes such a text, without looking into the
+// lines. Its channel so writes its file as a cleaned text's channel does:
+// the same hand-overs, and a failed write reported by the same statement.
+// out has room for length bytes.
+int32_t copy_pass_text(const uint8_t* text, int32_t length, bool last, uint8_t* out, int32_t* taken);

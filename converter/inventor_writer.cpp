@@ -104,6 +104,7 @@ const output_writer inventor_writer = {
     .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = false,
     .open_line = 95,
     .close_line = 306,
     .vertex_line_line = 207,

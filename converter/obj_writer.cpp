@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "converter/converter_state.h"
+#include "converter/float_text.h"
 #include "converter/output_writer.h"
 #include "converter/record_extras.h"
 #include "converter/text_lines.h"
@@ -53,15 +54,14 @@ int32_t put_float(char* text, int32_t n, float value) {
     return static_cast<int32_t>(std::to_chars(text + n, text + output_line_text_most, value).ptr - text);
 }
 
+// The word, a space and the three values (their text shared with the X3D
+// lines, float_text.h).
 int32_t put_three(char* text, int32_t n, const char* word, float x, float y, float z) {
     const size_t length = std::strlen(word);
     std::memcpy(text + n, word, length);
     n += static_cast<int32_t>(length);
-    for (const float value : {x, y, z}) {
-        text[n++] = ' ';
-        n = put_float(text, n, value);
-    }
-    return n;
+    text[n++] = ' ';
+    return n + float_text_three(x, y, z, text + n);
 }
 
 // The list of the vertices' colours where their values lie at fixed
@@ -128,6 +128,7 @@ const output_writer obj_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = true,
     .open_line = 470,
     .close_line = 471,
     .vertex_line_line = 473,

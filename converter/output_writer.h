@@ -12,7 +12,8 @@
 // - a text writer takes the mesh as lines: every vertex as its line of
 //   three fields ("x y z,") and every face as its line of corner items
 //   ("i , j , k , -1,"), printed with indentation on its channel, which
-//   cleans each line on the way to the file (copy_cleaning.h);
+//   cleans each line on the way to the file (copy_cleaning.h), or lines it
+//   makes itself and prints clean (lines_clean: passed uncleaned);
 // - a facet writer takes the STL facets: every face of n corners as n - 2
 //   triangles with their normal, 50 bytes each at a position of its file,
 //   or (a writer of facet lines) each as the text it makes of it.
@@ -56,6 +57,13 @@ struct output_writer {
     bool by_default;       // written when no --formats is given
     int32_t channel;       // the channel it writes on, its own
     output_writer_takes takes;
+    // A text writer whose every line is printed clean already (no space at
+    // either end, no run of two inside, none before a comma, ended by 13
+    // 10): its channel's line filter passes them uncleaned (copy_pass_text)
+    // and they reach the file as printed. False for a writer whose lines
+    // the filter cleans (the VRML and Inventor lines, printed with
+    // indentation) and for the others.
+    bool lines_clean;
     int32_t open_line;  // the statement that opens its file
     int32_t close_line; // the statement that closes it after the body; 0: closed as it is put in place
     // The statements of a text writer's record lines: a vertex line, a

@@ -303,6 +303,7 @@ const output_writer ply_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_records,
+    .lines_clean = false,
     .open_line = 522,
     .close_line = 523,
     .vertex_line_line = 524,

@@ -66,6 +66,7 @@ const output_writer stl_ascii_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_facet_lines,
+    .lines_clean = false,
     .open_line = 460,
     .close_line = 461,
     .vertex_line_line = 0,

@@ -68,6 +68,7 @@ const output_writer stl_writer = {
     .by_default = true,
     .channel = channel,
     .takes = output_takes_facets,
+    .lines_clean = false,
     .open_line = 96,
     .close_line = 0,
     .vertex_line_line = 0,

@@ -113,6 +113,7 @@ const output_writer vrml_writer = {
     .by_default = true,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = false,
     .open_line = 94,
     .close_line = 305,
     .vertex_line_line = 206,

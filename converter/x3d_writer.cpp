@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "converter/converter_state.h"
+#include "converter/float_text.h"
 #include "converter/output_writer.h"
 #include "converter/text_lines.h"
 #include "runtime/program/statement.h"
@@ -111,12 +112,10 @@ void write_body_end() {
     run(505, [] { print_line("</X3D>"); });
 }
 
+// The three values and a comma (their text shared with the OBJ lines,
+// float_text.h).
 int32_t put_three(char* text, float x, float y, float z) {
-    int32_t n = 0;
-    for (const float value : {x, y, z}) {
-        if (n > 0) text[n++] = ' ';
-        n = static_cast<int32_t>(std::to_chars(text + n, text + output_line_text_most, value).ptr - text);
-    }
+    int32_t n = float_text_three(x, y, z, text);
     text[n++] = ',';
     return n;
 }
@@ -132,7 +131,13 @@ int32_t corner_text(int32_t index, char* text) {
     return static_cast<int32_t>(std::to_chars(text + n, text + output_line_text_most, index).ptr - text);
 }
 
+// " -1" after the corners; a face of no corners has "-1" alone, its line
+// starting with no space.
 int32_t face_end_text(char* text) {
+    if (converter.corner_total == 0) {
+        std::memcpy(text, "-1", 2);
+        return 2;
+    }
     std::memcpy(text, " -1", 3);
     return 3;
 }
@@ -150,6 +155,7 @@ const output_writer x3d_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = true,
     .open_line = 506,
     .close_line = 507,
     .vertex_line_line = 508,

@@ -165,4 +165,42 @@ TEST(CopyCleanText, AnyPiecesGiveTheModelsText) {
     }
 }
 
+// A clean text (as the OBJ and X3D writers print theirs: single spaces
+// inside the lines, none at their ends or before a comma, every line ended
+// by 13 10) passes copy_pass_text as copy_clean_text takes and writes it:
+// cut anywhere, the same bytes taken and the same bytes out, and whole, as
+// the end, all of it.
+TEST(CopyPassText, TakesAndWritesAsTheCleaningDoesOfACleanText) {
+    std::mt19937 random(12);
+    const char* const words[] = {"v", "1.5", "-0.25", "f", "12", "-1", "3e-07,", "<Scene>", "\"/>"};
+    const auto filtered = [](auto filter, const std::string& text, bool last, int32_t* taken) {
+        std::vector<uint8_t> out(2 * text.size() + 32);
+        const int32_t n = filter(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                                 last, out.data(), taken);
+        return std::string(out.begin(), out.begin() + n);
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 12);
+        for (int i = 0; i < lines; ++i) {
+            const int count = static_cast<int>(random() % 6);
+            for (int k = 0; k < count; ++k) text += std::string(k > 0 ? " " : "") + words[random() % 9];
+            text += "\r\n";
+        }
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::string part = text.substr(0, cut);
+            for (const bool last : {false, true}) {
+                if (last && cut != text.size()) continue;
+                int32_t clean_taken = -1, pass_taken = -1;
+                const std::string cleaned = filtered(copy_clean_text, part, last, &clean_taken);
+                ASSERT_EQ(filtered(copy_pass_text, part, last, &pass_taken), cleaned) << "round " << round << ", cut " << cut;
+                ASSERT_EQ(pass_taken, clean_taken) << "round " << round << ", cut " << cut;
+            }
+        }
+        int32_t taken = -1;
+        EXPECT_EQ(filtered(copy_pass_text, text, true, &taken), text);
+        EXPECT_EQ(taken, static_cast<int32_t>(text.size()));
+    }
+}
+
 } // namespace

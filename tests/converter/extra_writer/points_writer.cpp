@@ -43,6 +43,7 @@ const output_writer points_writer = {
     .by_default = false,
     .channel = channel,
     .takes = output_takes_text_lines,
+    .lines_clean = false,
     .open_line = 905,
     .close_line = 906,
     .vertex_line_line = 907,
